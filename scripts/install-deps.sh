@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev libsdl2-dev libx11-dev libxtst-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils openbox trayer xdotool wmctrl imagemagick
+    fonts-liberation2 fonts-dejavu-core
     sox espeak-ng
 )
 
