@@ -34,13 +34,18 @@ std::string FormatGameTime(std::int32_t gameMinute) {
         ++week;  // ceiling for positive inputs: the week changes at Monday 00:01
     }
     // Negative minutes (a start set before game minute 0) count back from Monday 00:00 of
-    // week 0, so the day index always stays inside the week.
+    // week 0, so the day index always stays inside the week. Floor division equals the
+    // truncating one for n >= 0.
+    const auto floorDiv = [](std::int64_t value, std::int64_t divisor) {
+        const std::int64_t q = value / divisor;
+        return (value % divisor < 0) ? q - 1 : q;
+    };
     const auto floorMod = [](std::int64_t value, std::int64_t divisor) {
         const std::int64_t r = value % divisor;
         return r < 0 ? r + divisor : r;
     };
-    const std::int64_t day = floorMod(n / 1440, 7);
-    const std::int64_t hour = floorMod(n / 60, 24);
+    const std::int64_t day = floorMod(floorDiv(n, 1440), 7);
+    const std::int64_t hour = floorMod(floorDiv(n, 60), 24);
     const std::int64_t minute = floorMod(n, 60);
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "wk %lld, %s %.2lld:%.2lld", static_cast<long long>(week),
