@@ -1,0 +1,127 @@
+#include "gamelink/TelemetryReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/fake/FakePlatform.h"
+
+namespace drovana {
+namespace {
+
+constexpr const char* kBlock = "SCSTelemetryExample";
+
+struct DecodeCase {
+    const char* name;
+    std::uint8_t flag;
+    std::uint32_t clock;
+    float speedMs;
+    float limitMs;
+    std::uint8_t active;
+    float speedKmh;
+    float limitKmh;
+};
+
+class TelemetryDecode : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(TelemetryDecode, CopiesTheFourFields) {
+    const DecodeCase& c = GetParam();
+    fake::FakePlatform fake;
+    fake.setTelemetry(c.flag, c.clock, c.speedMs, c.limitMs);
+    TelemetrySnapshot snapshot;
+    ASSERT_TRUE(ReadTelemetry(fake.sharedMemory, fake.sleeper, snapshot));
+    EXPECT_EQ(snapshot.active, c.active);
+    EXPECT_EQ(snapshot.game_minutes, c.clock);
+    EXPECT_FLOAT_EQ(snapshot.speed_kmh, c.speedKmh);
+    EXPECT_FLOAT_EQ(snapshot.speed_limit_kmh, c.limitKmh);
+}
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TelemetryDecode,
+    testing::Values(DecodeCase{"AnyNonzeroFlagIsActive", 0xA5, 1000, 0.0F, 0.0F, 0xA5, 0.0F, 0.0F},
+                    DecodeCase{"ZeroFlagIsInactive", 0, 1000, 0.0F, 0.0F, 0, 0.0F, 0.0F},
+                    DecodeCase{"ClockAtTwoToTheThirtyFirstStaysPositive", 1, 2147483648U, 0.0F,
+                               0.0F, 1, 0.0F, 0.0F},
+                    DecodeCase{"LargestClock", 1, 4294967295U, 0.0F, 0.0F, 1, 0.0F, 0.0F},
+                    DecodeCase{"NegativeSpeedKeepsItsSign", 1, 5, -2.5F, 25.0F, 1, -9.0F, 90.0F},
+                    DecodeCase{"HugeSpeedBecomesInfinity", 1, 5, std::numeric_limits<float>::max(),
+                               0.0F, 1, kInfinity, 0.0F}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST(ReadTelemetry, OpensWaitsMapsThenUnmapsAndCloses) {
+    fake::FakePlatform fake;
+    fake.setTelemetry(1, 1, 0.0F, 0.0F);
+    TelemetrySnapshot snapshot;
+    ReadTelemetry(fake.sharedMemory, fake.sleeper, snapshot);
+    const std::vector<std::string> expected = {
+        "open-block SCSTelemetryExample r", "sleep 120", "map SCSTelemetryExample 98",
+        "unmap SCSTelemetryExample", "close-block SCSTelemetryExample"};
+    EXPECT_EQ(fake.log.calls, expected);
+}
+
+class ReadTelemetryAfterAGoodRead : public testing::Test {
+protected:
+    ReadTelemetryAfterAGoodRead() {
+        fake.setTelemetry(1, 700, 10.0F, 25.0F);
+        ReadTelemetry(fake.sharedMemory, fake.sleeper, snapshot);
+        fake.log.calls.clear();
+    }
+
+    void ExpectFirstValues() const {
+        EXPECT_EQ(snapshot.active, 1);
+        EXPECT_EQ(snapshot.game_minutes, 700U);
+        EXPECT_FLOAT_EQ(snapshot.speed_kmh, 36.0F);
+        EXPECT_FLOAT_EQ(snapshot.speed_limit_kmh, 90.0F);
+    }
+
+    fake::FakePlatform fake;
+    TelemetrySnapshot snapshot;
+};
+
+TEST_F(ReadTelemetryAfterAGoodRead, MissingBlockWaitsReportsFalseAndKeepsValues) {
+    fake.removeTelemetry();
+    EXPECT_FALSE(ReadTelemetry(fake.sharedMemory, fake.sleeper, snapshot));
+    const std::vector<std::string> expected = {"open-block SCSTelemetryExample r absent",
+                                               "sleep 120"};
+    EXPECT_EQ(fake.log.calls, expected);
+    ExpectFirstValues();
+}
+
+TEST_F(ReadTelemetryAfterAGoodRead, UnmappableBlockCountsAsFoundAndKeepsValues) {
+    fake.setTelemetry(0, 900, 1.0F, 1.0F);
+    fake.sharedMemory.blocks[kBlock].mappable = false;
+    EXPECT_TRUE(ReadTelemetry(fake.sharedMemory, fake.sleeper, snapshot));
+    ExpectFirstValues();
+    EXPECT_EQ(fake.log.calls.back(), "close-block SCSTelemetryExample");
+}
+
+TEST_F(ReadTelemetryAfterAGoodRead, ShortBlockCountsAsFoundAndKeepsValues) {
+    fake.sharedMemory.blocks[kBlock].bytes.resize(97);
+    EXPECT_TRUE(ReadTelemetry(fake.sharedMemory, fake.sleeper, snapshot));
+    ExpectFirstValues();
+}
+
+TEST_F(ReadTelemetryAfterAGoodRead, BlockThatComesBackReplacesAllFourFields) {
+    fake.removeTelemetry();
+    ReadTelemetry(fake.sharedMemory, fake.sleeper, snapshot);
+    fake.setTelemetry(0, 1234, -5.0F, 0.0F);
+    EXPECT_TRUE(ReadTelemetry(fake.sharedMemory, fake.sleeper, snapshot));
+    EXPECT_EQ(snapshot.active, 0);
+    EXPECT_EQ(snapshot.game_minutes, 1234U);
+    EXPECT_FLOAT_EQ(snapshot.speed_kmh, -18.0F);
+    EXPECT_FLOAT_EQ(snapshot.speed_limit_kmh, 0.0F);
+}
+
+TEST(ReadTelemetry, NotANumberSpeedStaysNotANumber) {
+    fake::FakePlatform fake;
+    fake.setTelemetry(1, 1, std::numeric_limits<float>::quiet_NaN(), 0.0F);
+    TelemetrySnapshot snapshot;
+    ReadTelemetry(fake.sharedMemory, fake.sleeper, snapshot);
+    EXPECT_TRUE(std::isnan(snapshot.speed_kmh));
+}
+
+}  // namespace
+}  // namespace drovana
