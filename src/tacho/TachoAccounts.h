@@ -12,8 +12,8 @@ struct TachoAccounts {
     double tacho_twoweek_driving_time = 0.0;
     double tacho_pause_time = 0.0;
     double tacho_small_driving_time = 0.0;
-    double tacho_newshift_time = 0.0;  // game-clock stamp; 0 means not yet set
-    double tacho_newweek_time = 0.0;   // game-clock stamp; 0 means not yet set
+    double tacho_newshift_time = 0.0;        // game-clock stamp; 0 means not yet set
+    double tacho_newweek_time = 0.0;         // game-clock stamp; 0 means not yet set
     std::string ext_driving_hours_per_week;  // one "*" per started extra hour this week
 };
 

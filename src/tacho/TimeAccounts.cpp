@@ -1,0 +1,125 @@
+#include "tacho/TimeAccounts.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "tacho/Movement.h"
+
+namespace drovana {
+namespace {
+
+constexpr const char* kResetSound = "sound_reset.wav";
+constexpr double kBreakMinutes = 20.0;
+constexpr double kMaxDrivingAfterBreak = 60.0;
+
+// Steps 1 to 3: the minutes since the previous tick; none on the first tick or when the clock
+// went back.
+void TakeElapsedMinutes(std::uint32_t gm, TachoRuntime& runtime) {
+    if (runtime.prev_game_minutes == 0 || runtime.prev_game_minutes > gm) {
+        runtime.prev_game_minutes = gm;
+    }
+    runtime.elapsed_minutes = static_cast<std::int64_t>(gm - runtime.prev_game_minutes);
+}
+
+// A start that is not yet set is taken to lie where the driving done since the reset began.
+// The start stays unset when that gives exactly 0; the next tick tries again.
+void FillUnsetStarts(double gm, TachoAccounts& accounts) {
+    if (accounts.tacho_newshift_time == 0.0) {
+        accounts.tacho_newshift_time = gm - accounts.tacho_driving_time;
+    }
+    if (accounts.tacho_newweek_time == 0.0) {
+        accounts.tacho_newweek_time = gm - accounts.tacho_week_driving_time;
+    }
+}
+
+void BookDriving(double gm, double elapsed, const TachoSettings& settings,
+                 TachoAccounts& accounts) {
+    if (accounts.tacho_driving_time == 0.0) {
+        accounts.tacho_newshift_time = gm;
+    }
+    if (accounts.tacho_week_driving_time == 0.0) {
+        accounts.tacho_newweek_time = gm;
+    }
+    accounts.tacho_driving_time += elapsed;
+    accounts.tacho_week_driving_time += elapsed;
+    accounts.tacho_twoweek_driving_time += elapsed;
+
+    double& pause = accounts.tacho_pause_time;
+    // Counted before the rest may be cleared below, also on the first tick after a full rest.
+    if (pause >= kBreakMinutes) {
+        accounts.tacho_small_driving_time += elapsed;
+    }
+    // A rest survives driving only as a break: at least 20 minutes, short of both rest lengths.
+    if (pause >= settings.sleeping_time || pause >= settings.sleeping_week_time ||
+        pause < kBreakMinutes) {
+        pause = 0.0;
+    }
+    if (accounts.tacho_small_driving_time > kMaxDrivingAfterBreak) {
+        pause = 0.0;
+        accounts.tacho_small_driving_time = 0.0;
+    }
+}
+
+// Week before day: a jump that completes both rests announces both, in this order.
+void MakeResets(const TachoSettings& settings, TachoAccounts& accounts, GameMessageChannel& channel,
+                SoundPlayer& sound) {
+    if (accounts.tacho_pause_time >= settings.sleeping_week_time &&
+        accounts.tacho_week_driving_time > 0.0) {
+        accounts.tacho_twoweek_driving_time = accounts.tacho_week_driving_time;
+        accounts.tacho_week_driving_time = 0.0;
+        accounts.ext_driving_hours_per_week.clear();
+        channel.SendGameMessage("Reset of One week drive time!");
+        sound.play(kResetSound, kPlaySync);
+    }
+    if (accounts.tacho_pause_time >= settings.sleeping_time && accounts.tacho_driving_time > 0.0) {
+        accounts.tacho_driving_time = 0.0;
+        accounts.tacho_small_driving_time = 0.0;
+        channel.SendGameMessage("Reset of Full day drive time!");
+        sound.play(kResetSound, kPlaySync);
+    }
+}
+
+// One "*" at the first minute of each started hour beyond the daily maximum, at most one per
+// game minute.
+void MarkExtendedDriving(std::uint32_t gm, const TachoSettings& settings, TachoAccounts& accounts,
+                         TachoRuntime& runtime) {
+    if (!(accounts.tacho_driving_time > settings.max_driving_time)) {
+        return;
+    }
+    // fmod on the truncated excess: exact for every double, no conversion to an integer.
+    const double excess = std::trunc(accounts.tacho_driving_time - settings.max_driving_time);
+    if (std::fmod(excess, 60.0) == 1.0 && gm != runtime.last_mark_minute) {
+        accounts.ext_driving_hours_per_week += '*';
+        runtime.last_mark_minute = gm;
+    }
+}
+
+}  // namespace
+
+void AdvanceAccounts(const TelemetrySnapshot& snapshot, const TachoSettings& settings,
+                     TachoAccounts& accounts, TachoRuntime& runtime, GameMessageChannel& channel,
+                     SoundPlayer& sound) {
+    const std::uint32_t gm = snapshot.game_minutes;
+    TakeElapsedMinutes(gm, runtime);
+    const auto elapsed = static_cast<double>(runtime.elapsed_minutes);
+    FillUnsetStarts(gm, accounts);
+
+    const bool moving = VehicleMoves(snapshot.speed_kmh);
+    if (moving) {
+        BookDriving(gm, elapsed, settings, accounts);
+    } else {
+        accounts.tacho_pause_time += elapsed;
+    }
+    MakeResets(settings, accounts, channel, sound);
+    // Marks only while driving: a stop at an excess of x mod 60 = 1 would otherwise add one at
+    // every game minute of the stop.
+    if (moving) {
+        MarkExtendedDriving(gm, settings, accounts, runtime);
+    }
+}
+
+void RememberGameMinute(const TelemetrySnapshot& snapshot, TachoRuntime& runtime) {
+    runtime.prev_game_minutes = snapshot.game_minutes;
+}
+
+}  // namespace drovana
