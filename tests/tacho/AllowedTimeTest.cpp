@@ -1,0 +1,159 @@
+#include "tacho/AllowedTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "gamelink/TelemetrySnapshot.h"
+#include "settings/TachoSettings.h"
+#include "tacho/TachoAccounts.h"
+
+namespace drovana {
+namespace {
+
+constexpr std::uint32_t kGm = 50000;
+// Remainders that an evaluation with its switch off must leave as they were.
+constexpr double kOldShiftRemaining = 12345;
+constexpr double kOldWeekendRemaining = 23456;
+
+struct Remainders {
+    double day;
+    double week;
+    double twoweek;
+    double shift;
+    double weekend;
+};
+
+// Accounts a row does not name: week 1000, two-week 2000, shift start gm - 100, week start
+// gm - 1000, rest 0.
+struct AllowedCase {
+    const char* name;
+    double driving;
+    double week = 1000;
+    double twoweek = 2000;
+    double pause = 0;
+    double shiftStartAgo = 100;
+    double weekStartAgo = 1000;
+    const char* useNewshift = "1";
+    const char* useNewweek = "1";
+    double allowed = 0;
+    const char* reason = "";
+    Remainders remainders{};
+};
+
+void PrintTo(const AllowedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EvaluateAllowedTimeTable : public ::testing::TestWithParam<AllowedCase> {};
+
+// EU preset limits: 540, 3360, 5400; sleeping_time 660, sleeping_week_time 2700.
+TEST_P(EvaluateAllowedTimeTable, PicksTheSmallestCandidate) {
+    const AllowedCase& c = GetParam();
+    TachoSettings settings;
+    settings.use_newshift_time = c.useNewshift;
+    settings.use_newweek_time = c.useNewweek;
+    TachoAccounts accounts;
+    accounts.tacho_driving_time = c.driving;
+    accounts.tacho_week_driving_time = c.week;
+    accounts.tacho_twoweek_driving_time = c.twoweek;
+    accounts.tacho_pause_time = c.pause;
+    accounts.tacho_newshift_time = kGm - c.shiftStartAgo;
+    accounts.tacho_newweek_time = kGm - c.weekStartAgo;
+    TelemetrySnapshot snapshot;
+    snapshot.game_minutes = kGm;
+    AllowedTime allowed;
+    allowed.shift_remaining = kOldShiftRemaining;
+    allowed.weekend_remaining = kOldWeekendRemaining;
+
+    EvaluateAllowedTime(snapshot, settings, accounts, allowed);
+
+    EXPECT_EQ(allowed.allowed_minutes, c.allowed);
+    EXPECT_EQ(allowed.limit_reason, c.reason);
+    EXPECT_EQ(allowed.day_remaining, c.remainders.day);
+    EXPECT_EQ(allowed.week_remaining, c.remainders.week);
+    EXPECT_EQ(allowed.twoweek_remaining, c.remainders.twoweek);
+    EXPECT_EQ(allowed.shift_remaining, c.remainders.shift);
+    EXPECT_EQ(allowed.weekend_remaining, c.remainders.weekend);
+}
+
+const AllowedCase kAllowedCases[] = {
+    {.name = "TwoWeekMaximumIsTheSmallest",
+     .driving = 300,
+     .week = 3200,
+     .twoweek = 5300,
+     .shiftStartAgo = 400,
+     .weekStartAgo = 8000,
+     .allowed = 100,
+     .reason = kReasonTwoWeeks,
+     .remainders = {240, 160, 100, 380, 640}},
+    {.name = "TieOfDayAndWeekStaysWithTheDay",
+     .driving = 440,
+     .week = 3260,
+     .twoweek = 1000,
+     .allowed = 100,
+     .reason = kReasonFullDay,
+     .remainders = {100, 100, 4400, 680, 7640}},
+    {.name = "TieOfDayAndShiftStaysWithTheDay",
+     .driving = 240,
+     .shiftStartAgo = 480,
+     .allowed = 300,
+     .reason = kReasonFullDay,
+     .remainders = {300, 2360, 3400, 300, 7640}},
+    {.name = "EndOfShiftIsTheSmallest",
+     .driving = 200,
+     .shiftStartAgo = 700,
+     .allowed = 80,
+     .reason = kReasonEndOfShift,
+     .remainders = {340, 2360, 3400, 80, 7640}},
+    {.name = "PassedShiftEndIsStoredButLiftedByTheDailyRest",
+     .driving = 0,
+     .pause = 700,
+     .shiftStartAgo = 1500,
+     .allowed = 540,
+     .reason = kReasonFullDay,
+     .remainders = {540, 2360, 3400, -720, 7640}},
+    {.name = "EndOfWeekIsTheSmallest",
+     .driving = 100,
+     .weekStartAgo = 8600,
+     .allowed = 40,
+     .reason = kReasonEndOfWeek,
+     .remainders = {440, 2360, 3400, 680, 40}},
+    {.name = "PassedWeekEndIsStoredButLiftedByTheWeeklyRest",
+     .driving = 0,
+     .week = 0,
+     .pause = 2700,
+     .weekStartAgo = 9000,
+     .allowed = 540,
+     .reason = kReasonFullDay,
+     .remainders = {540, 3360, 3400, 680, -360}},
+    {.name = "DailyMaximumExceededGivesANegativeTime",
+     .driving = 560,
+     .allowed = -20,
+     .reason = kReasonFullDay,
+     .remainders = {-20, 2360, 3400, 680, 7640}},
+    {.name = "SwitchedOffEndsNeitherCompeteNorChange",
+     .driving = 0,
+     .shiftStartAgo = 5000,
+     .weekStartAgo = 9000,
+     .useNewshift = "0",
+     .useNewweek = "0",
+     .allowed = 540,
+     .reason = kReasonFullDay,
+     .remainders = {540, 2360, 3400, kOldShiftRemaining, kOldWeekendRemaining}},
+    {.name = "AnySwitchTextOtherThanZeroIsOn",
+     .driving = 200,
+     .shiftStartAgo = 700,
+     .useNewshift = "yes",
+     .useNewweek = "",
+     .allowed = 80,
+     .reason = kReasonEndOfShift,
+     .remainders = {340, 2360, 3400, 80, 7640}},
+};
+
+INSTANTIATE_TEST_SUITE_P(AllowedTime, EvaluateAllowedTimeTable, ::testing::ValuesIn(kAllowedCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace drovana
