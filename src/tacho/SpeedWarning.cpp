@@ -1,0 +1,74 @@
+#include "tacho/SpeedWarning.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace drovana {
+namespace {
+
+constexpr std::int32_t kMaxOverspeedTicks = 10;
+constexpr double kLimitNoiseKmh = 0.001;
+
+// Nearest whole number, halves to the even neighbour (the default rounding mode).
+double NearestWhole(double value) {
+    return std::nearbyint(value);
+}
+
+// False for NaN as well.
+bool IsKnownLimit(float limitKmh) {
+    return limitKmh > 0.0F && limitKmh <= kMaxKnownLimitKmh;
+}
+
+// The plugin sends the limit in m/s as a float, so 80 km/h arrives as 79.9999956: a limit that
+// close to a whole number is that number, or driving at the limit would count as speeding.
+double LimitForSpeedingTest(float limitKmh) {
+    const double whole = NearestWhole(limitKmh);
+    return std::fabs(limitKmh - whole) <= kLimitNoiseKmh ? whole : limitKmh;
+}
+
+// A speed that is not a finite number is no reading and never speeding.
+bool IsSpeeding(float speedKmh, float limitKmh, std::int32_t allowedOverspeed) {
+    if (!std::isfinite(speedKmh)) {
+        return false;
+    }
+    return NearestWhole(speedKmh) > LimitForSpeedingTest(limitKmh) + allowedOverspeed;
+}
+
+void AnnounceLimit(double wholeLimitKmh, FileSystem& files, SoundPlayer& sound) {
+    // A known limit is at most kMaxKnownLimitKmh, so the conversion is in range.
+    const std::string name =
+        "sound_speed_" + std::to_string(static_cast<std::int32_t>(wholeLimitKmh)) + ".wav";
+    sound.play(files.fileExists(name) ? name : std::string("sound_speed.wav"), kPlaySync);
+}
+
+}  // namespace
+
+void CheckSpeed(const TelemetrySnapshot& snapshot, const TachoSettings& settings,
+                TachoRuntime& runtime, FileSystem& files, SoundPlayer& sound) {
+    const float limit = snapshot.speed_limit_kmh;
+    if (!IsSwitchOn(settings.use_speed_warning) || !IsKnownLimit(limit)) {
+        return;
+    }
+
+    if (IsSpeeding(snapshot.speed_kmh, limit, settings.allowed_overspeed)) {
+        runtime.overspeed_ticks = runtime.overspeed_ticks < kMaxOverspeedTicks
+                                      ? runtime.overspeed_ticks + 1
+                                      : kMaxOverspeedTicks;
+    } else {
+        runtime.overspeed_ticks = 0;
+    }
+    if (runtime.overspeed_ticks == 1) {
+        sound.play("speed_warning.wav", kPlaySync);
+        return;  // a limit change on this tick is announced on the next one
+    }
+
+    const double wholeLimit = NearestWhole(limit);
+    if (IsSwitchOn(settings.use_speed_limit_changing) &&
+        wholeLimit != NearestWhole(runtime.announced_limit_kmh)) {
+        AnnounceLimit(wholeLimit, files, sound);
+        runtime.announced_limit_kmh = static_cast<float>(wholeLimit);
+    }
+}
+
+}  // namespace drovana
