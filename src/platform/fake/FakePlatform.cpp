@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 
 #include "platform/Wildcard.h"
 
@@ -140,6 +141,9 @@ void FakeSound::play(std::string_view name, int flags) {
     std::string entry = std::string(name) + " " + std::to_string(flags);
     played.push_back(entry);
     log_.add("play " + entry);
+    if (!throwOn.empty() && name == throwOn) {
+        throw std::runtime_error("cannot play " + throwOn);
+    }
 }
 
 void FakeFiles::put(std::string name, std::string contents) {
@@ -251,8 +255,8 @@ void FakePlatform::takeGameLine() {
         return;
     }
     const auto& bytes = it->second.bytes;
-    std::size_t length = std::to_integer<std::size_t>(bytes[0]) |
-                         (std::to_integer<std::size_t>(bytes[1]) << 8);
+    std::size_t length =
+        std::to_integer<std::size_t>(bytes[0]) | (std::to_integer<std::size_t>(bytes[1]) << 8);
     length = std::min(length, bytes.size() - 2);
     std::string line(length, '\0');
     for (std::size_t i = 0; i < length; ++i) {
@@ -262,6 +266,8 @@ void FakePlatform::takeGameLine() {
     log.add("line " + line);
 }
 
-float KmhToPluginMs(double kmh) { return static_cast<float>(kmh / 3.6); }
+float KmhToPluginMs(double kmh) {
+    return static_cast<float>(kmh / 3.6);
+}
 
 }  // namespace drovana::fake

@@ -91,6 +91,8 @@ public:
 
     // "name flags" of every play, in order.
     std::vector<std::string> played;
+    // Playing this name throws, to stand for a step that fails inside a tick.
+    std::string throwOn;
 
 private:
     CallLog& log_;
@@ -143,8 +145,7 @@ public:
     Platform ports();
 
     // Writes the 98-byte telemetry block, speeds in m/s as the plugin sends them.
-    void setTelemetry(std::uint8_t active, std::uint32_t gameMinutes, float speedMs,
-                      float limitMs);
+    void setTelemetry(std::uint8_t active, std::uint32_t gameMinutes, float speedMs, float limitMs);
     void removeTelemetry();
     // The plugin's message side: "SCSMemoryComplete", "SCSMemoryReady", "SCSTelemetryLogInput".
     void installPlugin();

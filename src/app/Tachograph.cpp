@@ -1,0 +1,142 @@
+#include "app/Tachograph.h"
+
+#include <clocale>
+#include <exception>
+
+#include "gamelink/ForegroundGameCheck.h"
+#include "gamelink/TelemetryReader.h"
+#include "hotkeys/HotkeyChord.h"
+#include "sound/StatusReport.h"
+#include "tacho/SpeedWarning.h"
+#include "tacho/TimeAccounts.h"
+#include "tacho/TimeFormat.h"
+
+namespace drovana {
+
+Tachograph::Tachograph(Platform platform)
+    : platform_(platform),
+      channel_(platform.sharedMemory, platform.events, platform.sleeper),
+      config_(platform.files),
+      panel_(settings_, [this] { return SaveConfig(); }) {}
+
+Tachograph::StartResult Tachograph::FormCreate() {
+    if (!platform_.instance.acquire(kInstanceName)) {
+        return StartResult::AlreadyRunning;
+    }
+    // Number texts use "." whatever the user's regional settings.
+    std::setlocale(LC_NUMERIC, "C");
+    accounts_ = TachoAccounts{};
+    runtime_.overspeed_ticks = 0;
+    runtime_.announced_limit_kmh = 0.0F;
+    save_counter_ = 0;
+    config_read_failed_ = config_.LoadConfig(settings_, accounts_).readFailed;
+    panel_.ShowSwitches();
+    status_lines_ = UpdateStatusLabels(accounts_, settings_);
+    panel_.FillEdits();
+    allowed_.allowed_minutes = 60.0;
+    allowed_.limit_reason.clear();
+    catalogue_ = LoadSoundCatalogue(platform_.files);
+    phase_ = Phase::Running;
+    return StartResult::Started;
+}
+
+void Tachograph::ReleaseInstance() {
+    platform_.instance.release();
+    phase_ = Phase::Ended;
+}
+
+void Tachograph::Timer2Timer() {
+    if (phase_ != Phase::Running) {
+        return;
+    }
+    status_lines_ = UpdateStatusLabels(accounts_, settings_);
+    if (!IsGameForeground(platform_.foreground)) {
+        return;
+    }
+    if (!ReadTelemetry(platform_.sharedMemory, platform_.sleeper, snapshot_)) {
+        label14_visible_ = true;
+        return;
+    }
+    label14_visible_ = false;
+    label7_ = std::string(kGameTimePrefix) +
+              FormatGameTime(static_cast<std::int32_t>(snapshot_.game_minutes));
+    try {
+        RunTickSteps();
+        tick_error_.clear();
+    } catch (const std::exception& error) {
+        tick_error_ = error.what();
+    } catch (...) {
+        tick_error_ = "unknown error";
+    }
+    // Always, so that the minutes booked by this tick are never booked again.
+    RememberGameMinute(snapshot_, runtime_);
+}
+
+void Tachograph::RunTickSteps() {
+    CheckSpeed(snapshot_, settings_, runtime_, platform_.files, platform_.sound);
+    if (snapshot_.active != 0) {
+        AdvanceAccounts(snapshot_, settings_, accounts_, runtime_, channel_, platform_.sound);
+        EvaluateAllowedTime(snapshot_, settings_, accounts_, allowed_);
+        CheckThresholdAlerts(catalogue_, allowed_, accounts_, snapshot_, alerts_, channel_,
+                             platform_.sound, platform_.files);
+        if (auto saved = config_.PeriodicSaveStep(save_counter_, settings_, accounts_)) {
+            NoteSave(*saved);
+        }
+    }
+    if (IsHotkeyHeld(settings_.hotkey_tacho, platform_.keys)) {
+        SendStatusReport(settings_, accounts_, allowed_, channel_, platform_.sound,
+                         platform_.files);
+    }
+}
+
+SaveResult Tachograph::FormClose() {
+    if (phase_ != Phase::Running) {
+        return SaveResult{};
+    }
+    phase_ = Phase::Closing;
+    SaveResult saved = SaveConfig();
+    if (!saved.ok) {
+        phase_ = Phase::Running;
+        return saved;
+    }
+    // The backup is never read back; config.cfg is safe, so a failed copy does not stop the
+    // close.
+    config_.SaveConfigBackup();
+    phase_ = Phase::Ended;
+    return saved;
+}
+
+SaveResult Tachograph::StoreRecordedHotkey() {
+    SaveResult result;
+    recorder_.Button2Click(settings_, [&] {
+        result = SaveConfig();
+        return result.ok;
+    });
+    return result;
+}
+
+SaveResult Tachograph::SaveConfig() {
+    SaveResult result = config_.SaveConfig(settings_, accounts_);
+    NoteSave(result);
+    return result;
+}
+
+void Tachograph::NoteSave(const SaveResult& result) {
+    if (result.ok) {
+        save_problem_.clear();
+    } else {
+        save_problem_ = result.error;
+    }
+}
+
+std::string Tachograph::problem() const {
+    if (!save_problem_.empty()) {
+        return "Saving failed: " + save_problem_;
+    }
+    if (!tick_error_.empty()) {
+        return "Error: " + tick_error_;
+    }
+    return {};
+}
+
+}  // namespace drovana

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/StatusLines.h"
+#include "gamelink/GameMessageChannel.h"
+#include "gamelink/TelemetrySnapshot.h"
+#include "hotkeys/HotkeyRecorder.h"
+#include "platform/Platform.h"
+#include "settings/ConfigFile.h"
+#include "settings/SettingsPanel.h"
+#include "settings/TachoSettings.h"
+#include "sound/SoundCatalogue.h"
+#include "sound/ThresholdAlerts.h"
+#include "tacho/AllowedTime.h"
+#include "tacho/TachoAccounts.h"
+
+namespace drovana {
+
+inline constexpr std::string_view kInstanceName = "Drovana for ETS2/ATS";
+inline constexpr std::string_view kGameTimePrefix = "Current game time: ";
+
+// The program-wide state and the order in which it is started, ticked and closed. The views
+// call it and show what it holds; tests drive it with the fake platform.
+class Tachograph {
+public:
+    enum class StartResult { Started, AlreadyRunning };
+
+    explicit Tachograph(Platform platform);
+    Tachograph(const Tachograph&) = delete;
+    Tachograph& operator=(const Tachograph&) = delete;
+
+    // The main window's set-up. AlreadyRunning when another copy holds the guard: the caller
+    // shows "The program is already running!", calls ReleaseInstance and ends.
+    StartResult FormCreate();
+    void ReleaseInstance();
+
+    // One 500 ms tick; does nothing before FormCreate has finished or once FormClose began.
+    void Timer2Timer();
+
+    // Saves config.cfg, then writes config.cfg.bak with the same bytes. When the save fails,
+    // no backup is written, the program keeps running and the failure is returned.
+    SaveResult FormClose();
+
+    // "Show tachograph info" in the hotkey dialog: stores the recorded chord and saves.
+    SaveResult StoreRecordedHotkey();
+
+    const std::string& label7() const { return label7_; }
+    bool label14Visible() const { return label14_visible_; }
+    const StatusLines& statusLines() const { return status_lines_; }
+    // What went wrong last, for a non-blocking sign in the window: the last save that failed
+    // (until a save succeeds again) or an error that ended the last tick early. Empty when all
+    // is well.
+    std::string problem() const;
+
+    SettingsPanel& panel() { return panel_; }
+    HotkeyRecorder& recorder() { return recorder_; }
+
+    const TachoSettings& settings() const { return settings_; }
+    const TachoAccounts& accounts() const { return accounts_; }
+    const TachoRuntime& runtime() const { return runtime_; }
+    const AllowedTime& allowed() const { return allowed_; }
+    const SoundCatalogue& catalogue() const { return catalogue_; }
+    const TelemetrySnapshot& snapshot() const { return snapshot_; }
+    std::int32_t saveCounter() const { return save_counter_; }
+    bool configReadFailed() const { return config_read_failed_; }
+
+private:
+    enum class Phase { Created, Running, Closing, Ended };
+
+    void RunTickSteps();
+    SaveResult SaveConfig();
+    void NoteSave(const SaveResult& result);
+
+    Platform platform_;
+    GameMessageChannel channel_;
+    ConfigFile config_;
+
+    TelemetrySnapshot snapshot_;
+    TachoSettings settings_;
+    TachoAccounts accounts_;
+    TachoRuntime runtime_;
+    AllowedTime allowed_;
+    SoundCatalogue catalogue_;
+    AlertMinutes alerts_;
+    std::int32_t save_counter_ = 0;
+
+    SettingsPanel panel_;
+    HotkeyRecorder recorder_;
+
+    Phase phase_ = Phase::Created;
+    std::string label7_{kGameTimePrefix};
+    bool label14_visible_ = false;
+    StatusLines status_lines_;
+    bool config_read_failed_ = false;
+    std::string save_problem_;
+    std::string tick_error_;
+};
+
+}  // namespace drovana

@@ -1,0 +1,313 @@
+#include "app/Tachograph.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "platform/fake/FakePlatform.h"
+
+namespace drovana {
+namespace {
+
+using fake::KmhToPluginMs;
+using Calls = std::vector<std::string>;
+
+const Calls kReadTelemetry = {"open-block SCSTelemetryExample r", "sleep 120",
+                              "map SCSTelemetryExample 98", "unmap SCSTelemetryExample",
+                              "close-block SCSTelemetryExample"};
+
+Calls GameLineCalls(const std::string& text) {
+    return {"open-event SCSMemoryComplete full",  "sleep 120",
+            "close-event SCSMemoryComplete",      "open-event SCSMemoryReady modify",
+            "open-block SCSTelemetryLogInput rw", "map SCSTelemetryLogInput 4096",
+            "set-event SCSMemoryReady",           "line " + text,
+            "unmap SCSTelemetryLogInput",         "close-block SCSTelemetryLogInput",
+            "close-event SCSMemoryReady"};
+}
+
+Calls Join(std::initializer_list<Calls> parts) {
+    Calls all;
+    for (const auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+std::string ConfigText(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+class TachographTest : public ::testing::Test {
+protected:
+    void Start(std::optional<std::string> config = std::nullopt) {
+        if (config) {
+            fake.files.put("config.cfg", *config);
+        }
+        tacho = std::make_unique<Tachograph>(fake.ports());
+        ASSERT_EQ(tacho->FormCreate(), Tachograph::StartResult::Started);
+        fake.showGameWindow();
+        fake.installPlugin();
+    }
+
+    void Telemetry(std::uint32_t minute, double kmh, double limitKmh = 0.0,
+                   std::uint8_t active = 1) {
+        fake.setTelemetry(active, minute, KmhToPluginMs(kmh), KmhToPluginMs(limitKmh));
+    }
+
+    Calls Tick() {
+        fake.log.calls.clear();
+        fake.gameLines.clear();
+        fake.sound.played.clear();
+        tacho->Timer2Timer();
+        return fake.log.calls;
+    }
+
+    Calls TickAt(std::uint32_t minute, double kmh, std::uint8_t active = 1) {
+        Telemetry(minute, kmh, 0.0, active);
+        return Tick();
+    }
+
+    bool Wrote(const Calls& calls, const std::string& name) const {
+        return std::count(calls.begin(), calls.end(), "write " + name) == 1;
+    }
+
+    fake::FakePlatform fake;
+    std::unique_ptr<Tachograph> tacho;
+};
+
+TEST_F(TachographTest, TypicalMinuteOfDrivingSendsTheLineThenPlaysTheAlertOnce) {
+    fake.files.put("sound_tacho_60.wav", "RIFF");
+    Start(ConfigText({"tacho_driving_time=479", "tacho_week_driving_time=1000",
+                      "tacho_twoweek_driving_time=2000", "tacho_newshift_time=1"}));
+    TickAt(5000, 80.0);
+
+    const Calls calls = TickAt(5001, 80.0);
+
+    const Calls expected = Join({
+        {"foreground"},
+        kReadTelemetry,
+        {"exists sound_tacho_60.wav"},
+        GameLineCalls("ATTENTION! Allowed driving time: 1:00 (Full day DT)"),
+        {"play sound_tacho_60.wav 0", "key 123"},
+    });
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(tacho->accounts().tacho_driving_time, 480.0);
+    EXPECT_EQ(tacho->allowed().limit_reason, "Full day DT");
+    EXPECT_EQ(tacho->saveCounter(), 2);
+    EXPECT_EQ(tacho->runtime().prev_game_minutes, 5001U);
+
+    TickAt(5001, 80.0);
+    EXPECT_TRUE(fake.gameLines.empty());
+    EXPECT_TRUE(fake.sound.played.empty());
+}
+
+TEST_F(TachographTest, InactiveTicksFollowTheClockWarnAndReportButBookAndSaveNothing) {
+    Start();
+    Telemetry(1000, 0.0, 80.0);
+    Tick();
+    const TachoAccounts before = tacho->accounts();
+    const int counterBefore = tacho->saveCounter();
+
+    Telemetry(1001, 95.0, 80.0, 0);
+    Tick();
+    EXPECT_EQ(fake.sound.played, std::vector<std::string>{"speed_warning.wav 0"});
+
+    fake.keys.down.insert(123);
+    Telemetry(1030, 95.0, 80.0, 0);
+    Tick();
+    EXPECT_EQ(tacho->label7(), "Current game time: wk 1, Mon 17:10");
+    EXPECT_EQ(fake.gameLines.size(), 5U);
+    fake.keys.down.clear();
+
+    EXPECT_EQ(tacho->accounts().tacho_pause_time, before.tacho_pause_time);
+    EXPECT_EQ(tacho->saveCounter(), counterBefore);
+    EXPECT_EQ(fake.files.writeCount, 0);
+
+    // The 30 inactive minutes are never booked: the next counting tick books one minute.
+    TickAt(1031, 0.0);
+    EXPECT_EQ(tacho->accounts().tacho_pause_time, before.tacho_pause_time + 1.0);
+}
+
+TEST_F(TachographTest, WithoutAGameWindowOnlyTheStatusLinesChange) {
+    Start(ConfigText({"tacho_pause_time=45.7"}));
+    fake.removeTelemetry();
+    Tick();
+    ASSERT_TRUE(tacho->label14Visible());
+
+    fake.foreground.title = "Drovana for ETS2/ATS";
+    Telemetry(3000, 50.0);
+    EXPECT_EQ(Tick(), Calls{"foreground"});
+    EXPECT_TRUE(tacho->label14Visible());
+    EXPECT_EQ(tacho->label7(), "Current game time: ");
+    EXPECT_EQ(tacho->statusLines().label10, "Rest time: 0:45 (11:00)");
+
+    // Minutes that pass in the background are booked by the next counting tick.
+    fake.showGameWindow();
+    TickAt(3000, 0.0);
+    fake.foreground.title.clear();
+    TickAt(3030, 0.0);
+    fake.showGameWindow();
+    TickAt(3030, 0.0);
+    EXPECT_DOUBLE_EQ(tacho->accounts().tacho_pause_time, 45.7 + 30.0);
+}
+
+TEST_F(TachographTest, MissingBlockShowsTheWarningAndKeepsTheLastGameTime) {
+    Start();
+    fake.removeTelemetry();
+    EXPECT_EQ(Tick(),
+              (Calls{"foreground", "open-block SCSTelemetryExample r absent", "sleep 120"}));
+    EXPECT_TRUE(tacho->label14Visible());
+    EXPECT_EQ(tacho->label7(), "Current game time: ");
+
+    TickAt(3630, 0.0);
+    EXPECT_FALSE(tacho->label14Visible());
+    EXPECT_EQ(tacho->label7(), "Current game time: wk 1, Wed 12:30");
+
+    fake.removeTelemetry();
+    Tick();
+    EXPECT_TRUE(tacho->label14Visible());
+    EXPECT_EQ(tacho->label7(), "Current game time: wk 1, Wed 12:30");
+}
+
+TEST_F(TachographTest, SavesOnEverySixthCountingTickAndInactiveTicksDoNotCount) {
+    Start();
+    std::vector<int> savedOn;
+    for (int tick = 1; tick <= 18; ++tick) {
+        if (Wrote(TickAt(100, 0.0), "config.cfg")) {
+            savedOn.push_back(tick);
+        }
+    }
+    EXPECT_EQ(savedOn, (std::vector<int>{6, 12, 18}));
+
+    for (int tick = 1; tick <= 4; ++tick) {
+        EXPECT_FALSE(Wrote(TickAt(100, 0.0), "config.cfg"));
+    }
+    for (int tick = 1; tick <= 3; ++tick) {
+        EXPECT_FALSE(Wrote(TickAt(100, 0.0, 0), "config.cfg"));
+    }
+    EXPECT_FALSE(Wrote(TickAt(100, 0.0), "config.cfg"));
+    EXPECT_TRUE(Wrote(TickAt(100, 0.0), "config.cfg"));
+}
+
+TEST_F(TachographTest, BigClockJumpResetsTheWeekBeforeTheDay) {
+    Start(ConfigText({"tacho_driving_time=400", "tacho_week_driving_time=2500",
+                      "tacho_twoweek_driving_time=4000"}));
+    TickAt(10000, 0.0);
+    const Calls calls = TickAt(13000, 0.0);
+
+    Calls announcements;
+    std::copy_if(
+        calls.begin(), calls.end(), std::back_inserter(announcements),
+        [](const std::string& c) { return c.starts_with("line") || c.starts_with("play"); });
+    EXPECT_EQ(announcements,
+              (Calls{"line Reset of One week drive time!", "play sound_reset.wav 0",
+                     "line Reset of Full day drive time!", "play sound_reset.wav 0"}));
+    EXPECT_EQ(tacho->accounts().tacho_twoweek_driving_time, 2500.0);
+    EXPECT_EQ(tacho->accounts().tacho_week_driving_time, 0.0);
+    EXPECT_EQ(tacho->accounts().tacho_driving_time, 0.0);
+}
+
+TEST_F(TachographTest, HeldChordSendsOneReportAfterAnother) {
+    Start(ConfigText({"hotkey_tacho=[17][123]", "use_newweek_time=0"}));
+    fake.keys.down = {17, 123};
+    for (int tick = 0; tick < 2; ++tick) {
+        const Calls calls = TickAt(200, 0.0, 0);
+        EXPECT_EQ(fake.gameLines.size(), 4U);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "play sound_info.wav 1"), 1);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "key 17"), 1);
+    }
+    fake.keys.down = {123};
+    TickAt(200, 0.0, 0);
+    EXPECT_TRUE(fake.gameLines.empty());
+}
+
+TEST_F(TachographTest, ErrorInsideAStepStillRemembersTheGameMinute) {
+    Start(ConfigText({"tacho_driving_time=300", "tacho_pause_time=659"}));
+    TickAt(7000, 0.0);
+    fake.sound.throwOn = "sound_reset.wav";
+
+    TickAt(7001, 0.0);
+    EXPECT_EQ(fake.gameLines, std::vector<std::string>{"Reset of Full day drive time!"});
+    EXPECT_EQ(tacho->runtime().prev_game_minutes, 7001U);
+    EXPECT_NE(tacho->problem().find("sound_reset.wav"), std::string::npos);
+
+    fake.sound.throwOn.clear();
+    TickAt(7001, 0.0);
+    EXPECT_EQ(tacho->accounts().tacho_pause_time, 660.0);  // the minute is not booked twice
+    EXPECT_EQ(tacho->problem(), "");
+}
+
+TEST_F(TachographTest, FirstStartWithoutFileUsesDefaultsAndWritesNothing) {
+    Start();
+    EXPECT_EQ(tacho->settings().max_driving_time, 540);
+    EXPECT_EQ(tacho->panel().EditText(1), "540");
+    EXPECT_EQ(tacho->panel().EditText(5), "2700");
+    EXPECT_FALSE(tacho->panel().Button2Enabled());
+    EXPECT_EQ(tacho->allowed().allowed_minutes, 60.0);
+    EXPECT_EQ(tacho->allowed().limit_reason, "");
+    EXPECT_EQ(tacho->statusLines().label13, "Two weeks drive time: 0:00 (90:00)");
+    EXPECT_EQ(fake.files.writeCount, 0);
+}
+
+TEST_F(TachographTest, CloseSavesThenWritesAnIdenticalBackup) {
+    Start(ConfigText({"foo=bar", "tacho_driving_time=12.5"}));
+    fake.log.calls.clear();
+    ASSERT_TRUE(tacho->FormClose().ok);
+    EXPECT_EQ(fake.log.with("write"), (Calls{"write config.cfg", "write config.cfg.bak"}));
+    ASSERT_NE(fake.files.find("config.cfg.bak"), nullptr);
+    EXPECT_EQ(*fake.files.find("config.cfg.bak"), *fake.files.find("config.cfg"));
+    EXPECT_EQ(Tick(), Calls{});  // no tick once closed
+}
+
+TEST_F(TachographTest, FailedSaveAtCloseWritesNoBackupAndKeepsRunning) {
+    Start();
+    fake.files.failWrites = true;
+    const SaveResult failed = tacho->FormClose();
+    EXPECT_FALSE(failed.ok);
+    EXPECT_FALSE(failed.error.empty());
+    EXPECT_EQ(fake.files.find("config.cfg.bak"), nullptr);
+    EXPECT_EQ(TickAt(50, 0.0).front(), "foreground");
+
+    fake.files.failWrites = false;
+    EXPECT_TRUE(tacho->FormClose().ok);
+    EXPECT_NE(fake.files.find("config.cfg.bak"), nullptr);
+}
+
+TEST_F(TachographTest, FailedPeriodicSaveIsShownUntilASaveSucceeds) {
+    Start(ConfigText({"tacho_week_driving_time=77"}));
+    fake.files.failWrites = true;
+    for (int tick = 0; tick < 6; ++tick) {
+        TickAt(100, 0.0);
+    }
+    EXPECT_NE(tacho->problem(), "");
+    EXPECT_EQ(tacho->accounts().tacho_week_driving_time, 77.0);
+
+    fake.files.failWrites = false;
+    for (int tick = 0; tick < 6; ++tick) {
+        TickAt(100, 0.0);
+    }
+    EXPECT_EQ(tacho->problem(), "");
+    EXPECT_NE(fake.files.find("config.cfg")->find("tacho_week_driving_time=77\r\n"),
+              std::string::npos);
+}
+
+TEST_F(TachographTest, SecondCopyStopsBeforeAnyFileOrTick) {
+    fake.instance.heldElsewhere = true;
+    Tachograph second(fake.ports());
+    EXPECT_EQ(second.FormCreate(), Tachograph::StartResult::AlreadyRunning);
+    second.ReleaseInstance();
+    fake.showGameWindow();
+    Telemetry(100, 0.0);
+    second.Timer2Timer();
+    EXPECT_EQ(fake.log.calls, (Calls{"acquire Drovana for ETS2/ATS", "release"}));
+}
+
+}  // namespace
+}  // namespace drovana
