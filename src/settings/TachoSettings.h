@@ -25,6 +25,8 @@ struct TachoSettings {
 };
 
 // A switch text is off only when it is exactly "0".
-inline bool IsSwitchOn(std::string_view value) { return value != "0"; }
+inline bool IsSwitchOn(std::string_view value) {
+    return value != "0";
+}
 
 }  // namespace drovana

@@ -1,0 +1,86 @@
+#include "settings/SettingsTextList.h"
+
+#include <gtest/gtest.h>
+
+namespace drovana {
+namespace {
+
+using Lines = std::vector<std::string>;
+using namespace std::string_literals;
+
+SettingsTextList ListOf(std::string_view text) {
+    SettingsTextList list;
+    list.Assign(text);
+    return list;
+}
+
+struct SplitCase {
+    const char* name;
+    std::string text;
+    Lines lines;
+};
+
+class SettingsTextListSplit : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SettingsTextListSplit, GivesTheLines) {
+    EXPECT_EQ(ListOf(GetParam().text).Lines(), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsTextListSplit,
+    testing::Values(SplitCase{"CrLf", "a=1\r\nb=2\r\n", {"a=1", "b=2"}},
+                    SplitCase{"LoneLf", "a=1\nb=2\n", {"a=1", "b=2"}},
+                    SplitCase{"LoneCr", "a=1\rb=2\r", {"a=1", "b=2"}},
+                    SplitCase{"Mixed", "a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+                    SplitCase{"NoFinalLineEnd", "a=1\r\nb=2", {"a=1", "b=2"}},
+                    SplitCase{"EmptyLineInside", "a\r\n\r\nb\r\n", {"a", "", "b"}},
+                    SplitCase{"OnlyALineEnd", "\r\n", {""}}, SplitCase{"EmptyText", "", {}},
+                    SplitCase{"CrThenCrLf", "a\r\r\nb", {"a", "", "b"}},
+                    SplitCase{"LfThenCr", "a\n\rb", {"a", "", "b"}},
+                    SplitCase{"NulEndsTheText", "a=1\r\nb\0c\r\nd=2\r\n"s, {"a=1", "b"}},
+                    SplitCase{"NulFirst", "\0a=1"s, {}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(SettingsTextList, LookupTakesTheFirstLineNamedWithoutRegardToCase) {
+    const auto list = ListOf(
+        "max_driving_time\r\nmax_driving_time_x=1\r\nMax_Driving_Time= 6=0 \r\n"
+        "max_driving_time=700\r\nempty=\r\n");
+    EXPECT_EQ(list.Lookup("max_driving_time"), " 6=0 ");
+    EXPECT_EQ(list.Lookup("MAX_DRIVING_TIME_X"), "1");
+    EXPECT_EQ(list.Lookup("empty"), "");
+    EXPECT_EQ(list.Lookup("missing"), "");
+    EXPECT_EQ(list.Lookup("max"), "");
+}
+
+TEST(SettingsTextList, SetReplacesOnlyTheFirstMatchAppendsOrRemoves) {
+    auto list = ListOf("A=1\r\nfoo\r\na=2\r\nb=3\r\n");
+    list.Set("a", "9");
+    EXPECT_EQ(list.Lines(), (Lines{"a=9", "foo", "a=2", "b=3"}));
+    list.Set("c", "x=y");
+    EXPECT_EQ(list.Lines(), (Lines{"a=9", "foo", "a=2", "b=3", "c=x=y"}));
+    list.Set("a", "");
+    EXPECT_EQ(list.Lines(), (Lines{"foo", "a=2", "b=3", "c=x=y"}));
+    list.Set("foo", "");
+    list.Set("missing", "");
+    EXPECT_EQ(list.Lines(), (Lines{"foo", "a=2", "b=3", "c=x=y"}));
+}
+
+TEST(SettingsTextList, SortsByLowerCasedBytesKeepingEqualLinesInOrder) {
+    auto list = ListOf(
+        "zeta=1\r\nalert_time_period=20\r\nB=1\r\n\xE4=1\r\na=1\r\nA=1\r\n\r\n"
+        "alert_time=80\r\nb=1\r\n#x\r\nab=1\r\na_b=1\r\n");
+    list.Sort();
+    // "=" (0x3D) before "_" (0x5F) before letters; bytes above 0x7F last.
+    EXPECT_EQ(list.Lines(), (Lines{"", "#x", "a=1", "A=1", "a_b=1", "ab=1", "alert_time=80",
+                                   "alert_time_period=20", "B=1", "b=1", "zeta=1", "\xE4=1"}));
+}
+
+TEST(SettingsTextList, SerialisesWithCrLfAfterEveryLine) {
+    const auto list = ListOf("a=1\nb\n\nc=3");
+    EXPECT_EQ(list.Serialise(), "a=1\r\nb\r\n\r\nc=3\r\n");
+    EXPECT_EQ(ListOf(list.Serialise()).Lines(), list.Lines());
+    EXPECT_EQ(ListOf("").Serialise(), "");
+}
+
+}  // namespace
+}  // namespace drovana
