@@ -1,0 +1,165 @@
+#include "settings/ConfigFile.h"
+
+#include <algorithm>
+#include <array>
+
+#include "settings/ConfigValues.h"
+
+namespace drovana {
+namespace {
+
+struct RealKey {
+    std::string_view key;
+    double TachoAccounts::*field;
+};
+
+// Read and written in this order.
+constexpr std::array<RealKey, 7> kRealKeys = {{
+    {"tacho_small_driving_time", &TachoAccounts::tacho_small_driving_time},
+    {"tacho_driving_time", &TachoAccounts::tacho_driving_time},
+    {"tacho_week_driving_time", &TachoAccounts::tacho_week_driving_time},
+    {"tacho_twoweek_driving_time", &TachoAccounts::tacho_twoweek_driving_time},
+    {"tacho_pause_time", &TachoAccounts::tacho_pause_time},
+    {"tacho_newshift_time", &TachoAccounts::tacho_newshift_time},
+    {"tacho_newweek_time", &TachoAccounts::tacho_newweek_time},
+}};
+
+struct FlagKey {
+    std::string_view key;
+    std::string TachoSettings::*field;
+    bool fallback;
+};
+
+constexpr std::array<FlagKey, 5> kFlagKeys = {{
+    {"use_newshift_time", &TachoSettings::use_newshift_time, false},
+    {"use_newweek_time", &TachoSettings::use_newweek_time, true},
+    {"show_remaining_time", &TachoSettings::show_remaining_time, true},
+    {"use_speed_warning", &TachoSettings::use_speed_warning, true},
+    {"use_speed_limit_changing", &TachoSettings::use_speed_limit_changing, true},
+}};
+
+struct IntegerKey {
+    std::string_view key;
+    std::int32_t TachoSettings::*field;
+};
+
+constexpr std::array<IntegerKey, 5> kLimitKeys = {{
+    {"sleeping_time", &TachoSettings::sleeping_time},
+    {"sleeping_week_time", &TachoSettings::sleeping_week_time},
+    {"max_driving_time", &TachoSettings::max_driving_time},
+    {"max_week_driving_time", &TachoSettings::max_week_driving_time},
+    {"max_twoweek_driving_time", &TachoSettings::max_twoweek_driving_time},
+}};
+
+constexpr std::array<IntegerKey, 3> kUnchangedKeys = {{
+    {"alert_time", &TachoSettings::alert_time},
+    {"alert_time_period", &TachoSettings::alert_time_period},
+    {"allowed_overspeed", &TachoSettings::allowed_overspeed},
+}};
+
+void ReadSettings(const SettingsTextList& list, TachoSettings& s) {
+    const TachoSettings defaults;
+    const std::string_view hotkey = list.Lookup("hotkey_tacho");
+    s.hotkey_tacho = hotkey.empty() ? defaults.hotkey_tacho : std::string(hotkey);
+
+    s.sleeping_time = ReadIntegerRuleF(list.Lookup("sleeping_time"), defaults.sleeping_time);
+    s.sleeping_week_time =
+        ReadIntegerRuleF(list.Lookup("sleeping_week_time"), defaults.sleeping_week_time);
+
+    s.max_driving_time =
+        std::max(ReadIntegerRuleZ(list.Lookup("max_driving_time"), defaults.max_driving_time),
+                 std::int32_t{120});
+    s.max_week_driving_time = std::max(
+        ReadIntegerRuleZ(list.Lookup("max_week_driving_time"), defaults.max_week_driving_time),
+        std::int32_t{840});
+    s.max_twoweek_driving_time = std::max(ReadIntegerRuleZ(list.Lookup("max_twoweek_driving_time"),
+                                                           defaults.max_twoweek_driving_time),
+                                          std::int32_t{1680});
+}
+
+void ReadAccounts(const SettingsTextList& list, TachoAccounts& a) {
+    a.ext_driving_hours_per_week = std::string(list.Lookup("ext_driving_hours_per_week"));
+    for (const auto& real : kRealKeys) {
+        a.*real.field = ReadReal(list.Lookup(real.key));
+    }
+}
+
+void ReadFlagsAndRest(const SettingsTextList& list, TachoSettings& s) {
+    const TachoSettings defaults;
+    for (const auto& flag : kFlagKeys) {
+        s.*flag.field = FlagText(ReadFlag(list.Lookup(flag.key), flag.fallback));
+    }
+
+    s.alert_time_period =
+        ReadIntegerRuleZ(list.Lookup("alert_time_period"), defaults.alert_time_period);
+    s.alert_time = std::max(ReadIntegerRuleZ(list.Lookup("alert_time"), defaults.alert_time),
+                            std::int32_t{60});
+    s.alert_time_period = std::min(s.alert_time_period, s.alert_time);
+
+    s.allowed_overspeed =
+        ReadIntegerRuleF(list.Lookup("allowed_overspeed"), defaults.allowed_overspeed);
+}
+
+}  // namespace
+
+ConfigLoadResult ConfigFile::LoadConfig(TachoSettings& settings, TachoAccounts& accounts) {
+    ConfigLoadResult result;
+    list_.Assign({});
+    if (files_.fileExists(kConfigFileName)) {
+        result.fileFound = true;
+        if (const auto text = files_.readFile(kConfigFileName)) {
+            list_.Assign(*text);
+        } else {
+            result.readFailed = true;
+        }
+    }
+    ReadSettings(list_, settings);
+    ReadAccounts(list_, accounts);
+    ReadFlagsAndRest(list_, settings);
+    return result;
+}
+
+SaveResult ConfigFile::SaveConfig(const TachoSettings& settings, const TachoAccounts& accounts) {
+    list_.Set("hotkey_tacho", settings.hotkey_tacho);
+    for (const auto& limit : kLimitKeys) {
+        list_.Set(limit.key, std::to_string(settings.*limit.field));
+    }
+    list_.Set("ext_driving_hours_per_week", accounts.ext_driving_hours_per_week);
+    for (const auto& real : kRealKeys) {
+        list_.Set(real.key, WriteReal(accounts.*real.field));
+    }
+    for (const auto& flag : kFlagKeys) {
+        list_.Set(flag.key, FlagText(IsSwitchOn(settings.*flag.field)));
+    }
+    for (const auto& other : kUnchangedKeys) {
+        list_.Set(other.key, std::to_string(settings.*other.field));
+    }
+    list_.Sort();
+    return Write(kConfigFileName);
+}
+
+SaveResult ConfigFile::SaveConfigBackup() {
+    return Write(kConfigBackupFileName);
+}
+
+std::optional<SaveResult> ConfigFile::PeriodicSaveStep(std::int32_t& counter,
+                                                       const TachoSettings& settings,
+                                                       const TachoAccounts& accounts) {
+    // Taken modulo 6, which keeps the rhythm of any start value and cannot overflow.
+    const std::int64_t next = std::int64_t{counter} + 1;
+    counter = static_cast<std::int32_t>(next % 6);
+    if (counter != 0) {
+        return std::nullopt;
+    }
+    return SaveConfig(settings, accounts);
+}
+
+SaveResult ConfigFile::Write(std::string_view name) {
+    std::string error;
+    if (files_.writeFile(name, list_.Serialise(), error)) {
+        return {};
+    }
+    return {false, std::string(name) + ": " + error};
+}
+
+}  // namespace drovana
