@@ -1,0 +1,156 @@
+#include "settings/SettingsPanel.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+#include "settings/ConfigValues.h"
+
+namespace drovana {
+namespace {
+
+// The limit each edit stands for, in edit order.
+constexpr std::array<std::int32_t TachoSettings::*, SettingsPanel::kEditCount> kEditLimits = {
+    &TachoSettings::max_driving_time,         &TachoSettings::max_week_driving_time,
+    &TachoSettings::max_twoweek_driving_time, &TachoSettings::sleeping_time,
+    &TachoSettings::sleeping_week_time,
+};
+
+constexpr std::array<std::string TachoSettings::*, SettingsPanel::kCheckBoxCount> kBoxSwitches = {
+    &TachoSettings::use_newshift_time,        &TachoSettings::use_newweek_time,
+    &TachoSettings::show_remaining_time,      &TachoSettings::use_speed_warning,
+    &TachoSettings::use_speed_limit_changing,
+};
+
+constexpr std::array<std::int32_t, SettingsPanel::kEditCount> kPresetEu = {540, 3360, 5400, 660,
+                                                                           2700};
+constexpr std::array<std::int32_t, SettingsPanel::kEditCount> kPresetUsa = {840, 3600, 7200, 600,
+                                                                            2040};
+
+constexpr int kSpeedWarningBox = 4;
+constexpr int kSpeedLimitBox = 5;
+
+// 1-based control number to array index.
+std::size_t Index(int number, int count) {
+    if (number < 1 || number > count) {
+        throw std::out_of_range("no such control number");
+    }
+    return static_cast<std::size_t>(number - 1);
+}
+
+}  // namespace
+
+std::string FingerprintText(std::string_view text) {
+    std::uint32_t h = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::uint32_t byte = static_cast<unsigned char>(text[i]);
+        const unsigned shift = static_cast<unsigned>(i % 32);
+        h ^= shift == 0 ? byte : (byte << shift) | (byte >> (32 - shift));
+    }
+    char buffer[9];
+    std::snprintf(buffer, sizeof buffer, "%.8X", static_cast<unsigned>(h));
+    return buffer;
+}
+
+SettingsPanel::SettingsPanel(TachoSettings& settings, std::function<SaveResult()> saveConfig)
+    : settings_(settings), save_config_(std::move(saveConfig)) {}
+
+void SettingsPanel::FillEdits() {
+    for (std::size_t i = 0; i < edits_.size(); ++i) {
+        edits_[i] = std::to_string(settings_.*kEditLimits[i]);
+    }
+    saved_fingerprint_ = SettingsFingerprint();
+    button2_enabled_ = false;
+}
+
+void SettingsPanel::ShowSwitches() {
+    for (int box = 1; box <= kCheckBoxCount; ++box) {
+        CheckBoxClick(box, IsSwitchOn(SwitchOf(box)));
+    }
+}
+
+const std::string& SettingsPanel::EditText(int edit) const {
+    return edits_[Index(edit, kEditCount)];
+}
+
+void SettingsPanel::SetEditText(int edit, std::string text) {
+    edits_[Index(edit, kEditCount)] = std::move(text);
+}
+
+bool SettingsPanel::EditKeyPress(char key) {
+    return (key >= '0' && key <= '9') || key == 8;
+}
+
+void SettingsPanel::EditKeyUp() {
+    button2_enabled_ = SettingsFingerprint() != saved_fingerprint_;
+}
+
+std::string SettingsPanel::SettingsFingerprint() const {
+    std::string joined;
+    for (const auto& edit : edits_) {
+        joined += edit;
+    }
+    return FingerprintText(joined);
+}
+
+SaveResult SettingsPanel::Button2Click() {
+    const TachoSettings defaults;
+    Limits limits{};
+    for (std::size_t i = 0; i < edits_.size(); ++i) {
+        limits[i] = ParseWholeNumber(edits_[i]).value_or(defaults.*kEditLimits[i]);
+    }
+    SetLimits(limits);
+    SaveResult result = save_config_();
+    if (result.ok) {
+        saved_fingerprint_ = SettingsFingerprint();
+        button2_enabled_ = false;
+    } else {
+        button2_enabled_ = true;
+    }
+    return result;
+}
+
+void SettingsPanel::SpeedButton2Click() {
+    ApplyPreset(kPresetEu);
+}
+
+void SettingsPanel::SpeedButton3Click() {
+    ApplyPreset(kPresetUsa);
+}
+
+void SettingsPanel::ApplyPreset(const Limits& preset) {
+    for (std::size_t i = 0; i < edits_.size(); ++i) {
+        edits_[i] = std::to_string(preset[i]);
+    }
+    SetLimits(preset);
+    EditKeyUp();
+}
+
+void SettingsPanel::SetLimits(const Limits& limits) {
+    for (std::size_t i = 0; i < limits.size(); ++i) {
+        settings_.*kEditLimits[i] = limits[i];
+    }
+}
+
+bool SettingsPanel::CheckBoxChecked(int box) const {
+    return checked_[Index(box, kCheckBoxCount)];
+}
+
+bool SettingsPanel::CheckBoxEnabled(int box) const {
+    Index(box, kCheckBoxCount);
+    return box != kSpeedLimitBox || check_box5_enabled_;
+}
+
+void SettingsPanel::CheckBoxClick(int box, bool checked) {
+    checked_[Index(box, kCheckBoxCount)] = checked;
+    SwitchOf(box) = FlagText(checked);
+    if (box == kSpeedWarningBox) {
+        check_box5_enabled_ = checked;
+    }
+}
+
+std::string& SettingsPanel::SwitchOf(int box) {
+    return settings_.*kBoxSwitches[Index(box, kCheckBoxCount)];
+}
+
+}  // namespace drovana

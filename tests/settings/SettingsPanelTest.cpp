@@ -1,0 +1,242 @@
+#include "settings/SettingsPanel.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/FakePlatform.h"
+
+namespace drovana {
+namespace {
+
+using Texts = std::array<std::string, SettingsPanel::kEditCount>;
+using Limits = std::array<std::int32_t, SettingsPanel::kEditCount>;
+
+class SettingsPanelTest : public testing::Test {
+protected:
+    SettingsPanelTest() {
+        config.LoadConfig(settings, accounts);
+        panel.ShowSwitches();
+        panel.FillEdits();
+    }
+
+    void Type(const Texts& texts) {
+        for (int edit = 1; edit <= SettingsPanel::kEditCount; ++edit) {
+            panel.SetEditText(edit, texts[static_cast<std::size_t>(edit - 1)]);
+        }
+        panel.EditKeyUp();
+    }
+    Texts Edits() const {
+        Texts out;
+        for (int edit = 1; edit <= SettingsPanel::kEditCount; ++edit) {
+            out[static_cast<std::size_t>(edit - 1)] = panel.EditText(edit);
+        }
+        return out;
+    }
+    Limits InForce() const {
+        return {settings.max_driving_time, settings.max_week_driving_time,
+                settings.max_twoweek_driving_time, settings.sleeping_time,
+                settings.sleeping_week_time};
+    }
+    // What the next start takes from the file.
+    TachoSettings Restart() {
+        ConfigFile next(fake.files);
+        TachoSettings s;
+        TachoAccounts a;
+        next.LoadConfig(s, a);
+        return s;
+    }
+
+    fake::FakePlatform fake;
+    ConfigFile config{fake.files};
+    TachoSettings settings;
+    TachoAccounts accounts;
+    SettingsPanel panel{settings, [this] { return config.SaveConfig(settings, accounts); }};
+};
+
+struct FingerprintCase {
+    const char* name;
+    std::string text;
+    const char* fingerprint;
+};
+
+class Fingerprint : public testing::TestWithParam<FingerprintCase> {};
+
+TEST_P(Fingerprint, RotatesEachByteByItsPosition) {
+    EXPECT_EQ(FingerprintText(GetParam().text), GetParam().fingerprint);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, Fingerprint,
+    testing::Values(
+        FingerprintCase{"EuPreset", "540336054006602700", "00435675"},
+        FingerprintCase{"UsaPreset", "840360072006002040", "0044B1E8"},
+        FingerprintCase{"Abc", "abc", "00000129"}, FingerprintCase{"Empty", "", "00000000"},
+        FingerprintCase{"HighByteIsUnsigned", "\x80", "00000080"},
+        FingerprintCase{"RotationCarriesRound", std::string(31, '\0') + "\x03", "80000001"},
+        FingerprintCase{"PositionIsTakenMod32", std::string(32, '\0') + "a", "00000061"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(SettingsPanelTest, StartsWithTheLimitsInForceAndSaveDisabled) {
+    EXPECT_EQ(Edits(), (Texts{"540", "3360", "5400", "660", "2700"}));
+    EXPECT_EQ(panel.saved_fingerprint(), "00435675");
+    EXPECT_FALSE(panel.Button2Enabled());
+    panel.SetEditText(1, "abc");
+    for (int edit = 2; edit <= 5; ++edit) {
+        panel.SetEditText(edit, "");
+    }
+    EXPECT_EQ(panel.SettingsFingerprint(), "00000129");
+}
+
+TEST_F(SettingsPanelTest, SaveIsEnabledExactlyWhileTheEditsDifferFromTheSaved) {
+    panel.SetEditText(1, "5401");
+    panel.EditKeyUp();
+    EXPECT_TRUE(panel.Button2Enabled());
+    panel.SetEditText(1, "540");
+    panel.EditKeyUp();
+    EXPECT_FALSE(panel.Button2Enabled());
+    // A digit moved across the border between two edits leaves the joined text alike.
+    Type({"5403", "360", "5400", "660", "2700"});
+    EXPECT_FALSE(panel.Button2Enabled());
+    EXPECT_EQ(settings.max_driving_time, 540);  // typing alone changes nothing in force
+}
+
+TEST(SettingsPanelKeys, OnlyDigitsAndBackspacePass) {
+    for (const char key : std::string("0123456789\b")) {
+        EXPECT_TRUE(SettingsPanel::EditKeyPress(key)) << int{key};
+    }
+    for (const char key : std::string_view("a-+. /:\x7F\t\r\xB2")) {
+        EXPECT_FALSE(SettingsPanel::EditKeyPress(key)) << int{key};
+    }
+    EXPECT_FALSE(SettingsPanel::EditKeyPress('\0'));
+}
+
+TEST_F(SettingsPanelTest, PresetsSetEditsAndLimitsAtOnceWithoutSaving) {
+    panel.SpeedButton2Click();
+    EXPECT_FALSE(panel.Button2Enabled());
+    panel.SpeedButton3Click();
+    EXPECT_TRUE(panel.Button2Enabled());
+    EXPECT_EQ(Edits(), (Texts{"840", "3600", "7200", "600", "2040"}));
+    EXPECT_EQ(InForce(), (Limits{840, 3600, 7200, 600, 2040}));
+    EXPECT_EQ(panel.saved_fingerprint(), "00435675");
+    EXPECT_EQ(fake.files.writeCount, 0);
+    panel.SpeedButton2Click();
+    EXPECT_FALSE(panel.Button2Enabled());
+    EXPECT_EQ(InForce(), (Limits{540, 3360, 5400, 660, 2700}));
+}
+
+struct SaveCase {
+    const char* name;
+    Texts edits;
+    Limits inForce;
+    Limits afterRestart;
+};
+
+class PanelSave : public SettingsPanelTest, public testing::WithParamInterface<SaveCase> {};
+
+TEST_P(PanelSave, TakesEachEditInFullOrItsDefaultWithoutBounds) {
+    Type(GetParam().edits);
+    const SaveResult result = panel.Button2Click();
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(InForce(), GetParam().inForce);
+    EXPECT_EQ(Edits(), GetParam().edits);
+    EXPECT_FALSE(panel.Button2Enabled());
+    EXPECT_EQ(panel.saved_fingerprint(), panel.SettingsFingerprint());
+    EXPECT_EQ(fake.files.writeCount, 1);
+
+    const TachoSettings next = Restart();
+    EXPECT_EQ((Limits{next.max_driving_time, next.max_week_driving_time,
+                      next.max_twoweek_driving_time, next.sleeping_time, next.sleeping_week_time}),
+              GetParam().afterRestart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PanelSave,
+                         testing::Values(SaveCase{"EmptyEdit",
+                                                  {"", "3360", "5400", "660", "2700"},
+                                                  {540, 3360, 5400, 660, 2700},
+                                                  {540, 3360, 5400, 660, 2700}},
+                                         SaveCase{"BelowTheBound",
+                                                  {"50", "3360", "5400", "660", "2700"},
+                                                  {50, 3360, 5400, 660, 2700},
+                                                  {120, 3360, 5400, 660, 2700}},
+                                         SaveCase{"ZeroRest",
+                                                  {"540", "3360", "5400", "0", "2700"},
+                                                  {540, 3360, 5400, 0, 2700},
+                                                  {540, 3360, 5400, 0, 2700}},
+                                         SaveCase{"NotWholeNumbers",
+                                                  {"12x", "3.5", "99999999999", " -7", "+10"},
+                                                  {540, 3360, 5400, -7, 10},
+                                                  {540, 3360, 5400, -7, 10}},
+                                         SaveCase{"Usa",
+                                                  {"840", "3600", "7200", "600", "2040"},
+                                                  {840, 3600, 7200, 600, 2040},
+                                                  {840, 3600, 7200, 600, 2040}}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(SettingsPanelTest, AFailedSaveKeepsTheLimitsAndSaveEnabledForARetry) {
+    Type({"600", "3360", "5400", "660", "2700"});
+    fake.files.failWrites = true;
+    const SaveResult failed = panel.Button2Click();
+    EXPECT_FALSE(failed.ok);
+    EXPECT_FALSE(failed.error.empty());
+    EXPECT_EQ(settings.max_driving_time, 600);
+    EXPECT_TRUE(panel.Button2Enabled());
+    EXPECT_EQ(panel.saved_fingerprint(), "00435675");
+
+    fake.files.failWrites = false;
+    EXPECT_TRUE(panel.Button2Click().ok);
+    EXPECT_FALSE(panel.Button2Enabled());
+    EXPECT_EQ(Restart().max_driving_time, 600);
+}
+
+TEST_F(SettingsPanelTest, CheckBoxesSetTheirSwitchesAtOnceWithoutSaving) {
+    for (int box = 1; box <= SettingsPanel::kCheckBoxCount; ++box) {
+        EXPECT_EQ(panel.CheckBoxChecked(box), box != 1) << box;
+        EXPECT_TRUE(panel.CheckBoxEnabled(box)) << box;
+    }
+    panel.CheckBox1Click(true);
+    panel.CheckBox2Click(false);
+    panel.CheckBox3Click(false);
+    EXPECT_EQ(settings.use_newshift_time, "1");
+    EXPECT_EQ(settings.use_newweek_time, "0");
+    EXPECT_EQ(settings.show_remaining_time, "0");
+    EXPECT_TRUE(panel.CheckBoxChecked(1));
+    EXPECT_FALSE(panel.CheckBoxChecked(2));
+
+    panel.CheckBox4Click(false);
+    EXPECT_EQ(settings.use_speed_warning, "0");
+    EXPECT_FALSE(panel.CheckBoxEnabled(5));
+    EXPECT_TRUE(panel.CheckBoxChecked(5));
+    EXPECT_EQ(settings.use_speed_limit_changing, "1");
+    panel.CheckBox4Click(true);
+    EXPECT_TRUE(panel.CheckBoxEnabled(5));
+    panel.CheckBox5Click(false);
+    EXPECT_EQ(settings.use_speed_limit_changing, "0");
+
+    EXPECT_FALSE(panel.Button2Enabled());
+    EXPECT_EQ(fake.files.writeCount, 0);
+    ASSERT_TRUE(config.SaveConfig(settings, accounts).ok);  // as the close does
+    const TachoSettings next = Restart();
+    EXPECT_EQ(next.use_newshift_time, "1");
+    EXPECT_EQ(next.use_speed_limit_changing, "0");
+}
+
+TEST_F(SettingsPanelTest, SwitchesFromTheFileShowAfterLoad) {
+    fake.files.put("config.cfg", "use_speed_warning=0\r\nuse_newshift_time=yes\r\n");
+    TachoSettings loaded;
+    SettingsPanel started(loaded, [] { return SaveResult{}; });
+    config.LoadConfig(loaded, accounts);
+    started.ShowSwitches();
+    EXPECT_TRUE(started.CheckBoxChecked(1));
+    EXPECT_FALSE(started.CheckBoxChecked(4));
+    EXPECT_FALSE(started.CheckBoxEnabled(5));
+    EXPECT_TRUE(started.CheckBoxChecked(5));
+    EXPECT_EQ(loaded.use_newshift_time, "1");
+}
+
+TEST_F(SettingsPanelTest, ControlNumbersOutsideOneToFiveAreRefused) {
+    EXPECT_THROW(panel.EditText(0), std::out_of_range);
+    EXPECT_THROW(panel.SetEditText(6, "1"), std::out_of_range);
+    EXPECT_THROW((void)panel.CheckBoxChecked(-1), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace drovana
