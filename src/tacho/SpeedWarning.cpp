@@ -20,7 +20,7 @@ bool IsKnownLimit(float limitKmh) {
     return limitKmh > 0.0F && limitKmh <= kMaxKnownLimitKmh;
 }
 
-// The plugin sends the limit in m/s as a float, so 80 km/h arrives as 79.9999956: a limit that
+// The plugin sends the limit in m/s as a float, so 60 km/h arrives as 59.9999962: a limit that
 // close to a whole number is that number, or driving at the limit would count as speeding.
 double LimitForSpeedingTest(float limitKmh) {
     const double whole = NearestWhole(limitKmh);
