@@ -1,13 +1,17 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# drovana_add_test(<name> LABEL <unit|integration|e2e> SOURCES ... [LIBS ...] [ENV ...])
+# drovana_add_test(<name> LABEL <unit|integration|e2e> SOURCES ... [LIBS ...] [ENV ...]
+#                  [PROPERTIES <test property> <value> ...])
 function(drovana_add_test name)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS;ENV;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} drovana_testsupport GTest::gtest GTest::gmock
         GTest::gtest_main drovana_options)
-    gtest_discover_tests(${name}
-        PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${ARG_ENV}"
-        DISCOVERY_TIMEOUT 60)
+    # An empty ENVIRONMENT value would vanish from the list and swallow the next property name.
+    set(properties LABELS ${ARG_LABEL} ${ARG_PROPERTIES})
+    if(ARG_ENV)
+        list(APPEND properties ENVIRONMENT "${ARG_ENV}")
+    endif()
+    gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
 endfunction()

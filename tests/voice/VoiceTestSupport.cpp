@@ -1,0 +1,221 @@
+#include "VoiceTestSupport.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+
+#include "gamelink/TelemetryReader.h"
+#include "platform/fake/FakePlatform.h"
+
+extern char** environ;
+
+namespace drovana::voicetest {
+namespace {
+
+constexpr double kMetresPerSecondPerMph = 0.44704;
+
+std::string ReadWhole(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string VariableName(const std::string& entry) {
+    return entry.substr(0, entry.find('='));
+}
+
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& additions) {
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text(*entry);
+        bool replaced = false;
+        for (const std::string& addition : additions) {
+            replaced = replaced || VariableName(addition) == VariableName(text);
+        }
+        if (!replaced) {
+            result.push_back(text);
+        }
+    }
+    result.insert(result.end(), additions.begin(), additions.end());
+    return result;
+}
+
+std::vector<char*> NullTerminated(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+struct WavBufferFree {
+    void operator()(Uint8* buffer) const { SDL_FreeWAV(buffer); }
+};
+
+}  // namespace
+
+std::string_view PackName(Pack pack) {
+    return pack == Pack::Eu ? "eu" : "usa";
+}
+
+std::filesystem::path GeneratorTool() {
+    return DROVANA_VOICE_TOOL;
+}
+
+std::filesystem::path GeneratedPack(Pack pack) {
+    return std::filesystem::path(DROVANA_VOICE_PACKS) / PackName(pack);
+}
+
+std::string AnnouncementFor(float limitMetresPerSecond) {
+    fake::FakePlatform platform;
+    platform.setTelemetry(1, 0, 0.0F, limitMetresPerSecond);
+    TelemetrySnapshot snapshot;
+    if (!ReadTelemetry(platform.sharedMemory, platform.sleeper, snapshot)) {
+        throw std::runtime_error("the fake telemetry block was not read");
+    }
+    // The speed check names the file by the nearest whole km/h, halves to even.
+    const long wholeKmh = std::lrint(snapshot.speed_limit_kmh);
+    return "sound_speed_" + std::to_string(wholeKmh) + ".wav";
+}
+
+std::vector<float> PluginLimits(Pack pack) {
+    std::vector<float> limits;
+    if (pack == Pack::Eu) {
+        for (int kmh = 5; kmh <= 130; kmh += 5) {
+            limits.push_back(fake::KmhToPluginMs(kmh));
+        }
+    } else {
+        for (int mph = 15; mph <= 85; mph += 5) {
+            limits.push_back(static_cast<float>(mph * kMetresPerSecondPerMph));
+        }
+    }
+    return limits;
+}
+
+std::set<std::string> ExpectedFiles(Pack pack, int maxHours) {
+    std::set<std::string> names = {
+        "sound_time_remains.wav",    "sound_time_minus.wav",
+        "sound_time_fulldaydt.wav",  "sound_time_oneweekdt.wav",
+        "sound_time_twoweeksdt.wav", "sound_time_endofshift.wav",
+        "sound_time_endofweek.wav",  "sound_info.wav",
+        "sound_reset.wav",           "speed_warning.wav",
+        "sound_speed.wav",           "sound_tacho_120.wav",
+        "sound_tacho_60.wav",        "sound_tacho_30.wav",
+        "sound_tacho_15.wav",        "sound_tacho_5.wav",
+        "sound_tacho_0.wav",         "sound_tacho_-30.wav",
+    };
+    // The break reminder follows the region's rule: 4.5 hours (EU), 8 hours (USA).
+    names.insert(pack == Pack::Eu ? "sound_driving_270.wav" : "sound_driving_480.wav");
+    for (int hours = 0; hours <= maxHours; ++hours) {
+        names.insert("sound_time_h" + std::to_string(hours) + ".wav");
+    }
+    for (int minutes = 0; minutes <= 59; ++minutes) {
+        names.insert("sound_time_m" + std::to_string(minutes) + ".wav");
+    }
+    for (float limit : PluginLimits(pack)) {
+        names.insert(AnnouncementFor(limit));
+    }
+    return names;
+}
+
+std::set<std::string> WavFilesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+WavProbe ProbeWav(const std::filesystem::path& file) {
+    WavProbe probe;
+    SDL_AudioSpec spec{};
+    Uint8* raw = nullptr;
+    Uint32 length = 0;
+    if (SDL_LoadWAV(file.c_str(), &spec, &raw, &length) == nullptr) {
+        probe.error = SDL_GetError();
+        return probe;
+    }
+    const std::unique_ptr<Uint8, WavBufferFree> buffer(raw);
+    probe.decoded = true;
+    probe.sixteenBit = spec.format == AUDIO_S16LSB;
+    probe.channels = spec.channels;
+    probe.frequency = spec.freq;
+    if (!probe.sixteenBit || probe.channels < 1) {
+        return probe;
+    }
+    const std::size_t samples = length / sizeof(std::int16_t);
+    probe.frames = samples / static_cast<std::size_t>(probe.channels);
+    for (std::size_t i = 0; i < samples; ++i) {
+        std::int16_t sample = 0;
+        std::memcpy(&sample, buffer.get() + i * sizeof(sample), sizeof(sample));
+        probe.peak = std::max(probe.peak, std::abs(static_cast<int>(sample)));
+    }
+    return probe;
+}
+
+CommandResult RunCommand(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& environment) {
+    const TempDir capture;
+    const std::filesystem::path outFile = capture.path() / "out";
+    const std::filesystem::path errFile = capture.path() / "err";
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> arguments = argv;
+    std::vector<std::string> variables = EnvironmentWith(environment);
+    std::vector<char*> argumentPointers = NullTerminated(arguments);
+    std::vector<char*> variablePointers = NullTerminated(variables);
+
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argumentPointers[0], &actions, nullptr,
+                                    argumentPointers.data(), variablePointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(spawned));
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            throw std::runtime_error("waitpid failed: " + std::string(std::strerror(errno)));
+        }
+    }
+    CommandResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = ReadWhole(outFile);
+    result.err = ReadWhole(errFile);
+    return result;
+}
+
+TempDir::TempDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "drovana-voice-test.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed: " + std::string(std::strerror(errno)));
+    }
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace drovana::voicetest

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace drovana::voicetest {
+
+enum class Pack { Eu, Usa };
+
+std::string_view PackName(Pack pack);
+
+// The generator script, and the packs the fixture step made afresh for this test run.
+std::filesystem::path GeneratorTool();
+std::filesystem::path GeneratedPack(Pack pack);
+
+// Every file a pack must hold: the spoken time up to maxHours, the reasons, the tones, the
+// threshold alerts and one announcement per speed limit of the pack's region.
+std::set<std::string> ExpectedFiles(Pack pack, int maxHours = 24);
+
+// The file name that the speed check asks for when the plugin reports this limit, taken through
+// the real telemetry decoder: the limit travels as a float in m/s and becomes km/h there.
+std::string AnnouncementFor(float limitMetresPerSecond);
+
+// Metres per second of the limits a player meets: EU km/h signs, USA mph signs.
+std::vector<float> PluginLimits(Pack pack);
+
+std::set<std::string> WavFilesIn(const std::filesystem::path& folder);
+
+// A file as the sound player's decoder (SDL_LoadWAV) sees it.
+struct WavProbe {
+    bool decoded = false;
+    std::string error;
+    bool sixteenBit = false;
+    int channels = 0;
+    int frequency = 0;
+    std::size_t frames = 0;
+    int peak = 0;  // largest absolute sample, 0 to 32768
+};
+WavProbe ProbeWav(const std::filesystem::path& file);
+
+struct CommandResult {
+    int exitCode = -1;  // the exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+// Runs argv[0] (a path) with the given additions to the environment, "NAME=value".
+CommandResult RunCommand(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& environment = {});
+
+// A fresh folder, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace drovana::voicetest
