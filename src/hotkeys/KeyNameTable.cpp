@@ -119,8 +119,7 @@ constexpr std::array<KeyNameRow, 109> kKeyNameRows = {{
 }};
 // clang-format on
 
-template <typename LookupItem>
-std::string ConvertHotkey(std::string_view hotkey, LookupItem lookup) {
+std::string ConvertHotkey(std::string_view hotkey, std::string (*lookup)(std::string_view)) {
     std::string out;
     for (const std::string& piece : HotkeyPieces(hotkey)) {
         out += lookup("[" + piece + "]");
@@ -165,11 +164,11 @@ std::vector<std::string> HotkeyPieces(std::string_view hotkey) {
 }
 
 std::string HotkeyToNames(std::string_view hotkey) {
-    return ConvertHotkey(hotkey, [](std::string_view item) { return KeyCodeToName(item); });
+    return ConvertHotkey(hotkey, KeyCodeToName);
 }
 
 std::string HotkeyToCodes(std::string_view hotkey) {
-    return ConvertHotkey(hotkey, [](std::string_view item) { return KeyNameToCode(item); });
+    return ConvertHotkey(hotkey, KeyNameToCode);
 }
 
 }  // namespace drovana
