@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSystemTrayIcon;
+class QTimer;
+class QToolButton;
+
+namespace drovana {
+class Tachograph;
+}
+
+namespace drovana::qt {
+
+class TForm3;
+
+// The main window: status lines, settings panel, game-link lines, and the tray icon it hides
+// into. Every rule lives in the Tachograph; this class binds widgets to it.
+class TForm1 final : public QWidget {
+    Q_OBJECT
+
+public:
+    TForm1(Tachograph& tachograph, TForm3& hotkeyDialog);
+
+    // Runs the close order; false (and the window stays as it was) when saving failed.
+    bool closeProgram();
+    void hideToTray();
+    void refreshFromCore();
+
+    QSystemTrayIcon& trayIcon() { return *RxTrayIcon1; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    void bindSettingsPanel();
+    void Timer2Timer();
+    void FormKeyDown(int key);
+    void RxTrayIcon1Activated(int reason);
+    void refreshSettingsPanel();
+    void showSaveFailure(const std::string& error);
+
+    Tachograph& tachograph_;
+    TForm3& hotkeyDialog_;
+    bool closing_ = false;
+
+    QLabel* Label7 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* problemLabel_ = nullptr;
+    std::array<QLineEdit*, 5> edits_{};
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QPushButton* Button2 = nullptr;
+    std::array<QCheckBox*, 5> checkBoxes_{};
+    QTimer* Timer2 = nullptr;
+    QSystemTrayIcon* RxTrayIcon1 = nullptr;
+};
+
+}  // namespace drovana::qt

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace drovana {
+class Tachograph;
+}
+
+namespace drovana::qt {
+
+// The hotkey dialog: records a chord by key names and stores it as the hotkey.
+class TForm3 final : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TForm3(Tachograph& tachograph, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void buildLayout();
+    bool FormKeyDown(int virtualKey);
+    void refreshFromRecorder();
+
+    Tachograph& tachograph_;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QPushButton* Button2 = nullptr;
+};
+
+}  // namespace drovana::qt

@@ -1,0 +1,41 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <QSessionManager>
+
+#include "app/Tachograph.h"
+#include "app/qt/SignalBridge.h"
+#include "app/qt/TForm1.h"
+#include "app/qt/TForm3.h"
+#include "app/qt/TrayIcon.h"
+#include "platform/linux/LinuxPlatform.h"
+
+int main(int argc, char** argv) {
+    // The icons live in the static view library, whose resources are not registered by
+    // themselves.
+    Q_INIT_RESOURCE(drovana);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Drovana");
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(drovana::qt::ProgramIcon());
+
+    drovana::LinuxPlatform platform;
+    drovana::Tachograph tachograph(platform.ports());
+    if (tachograph.FormCreate() == drovana::Tachograph::StartResult::AlreadyRunning) {
+        QMessageBox::critical(nullptr, "Drovana", "The program is already running!");
+        tachograph.ReleaseInstance();
+        return 0;
+    }
+
+    drovana::qt::TForm3 hotkeyDialog(tachograph);
+    drovana::qt::TForm1 mainWindow(tachograph, hotkeyDialog);
+
+    // A signal or the end of the desktop session closes like the close box: save, then backup.
+    drovana::qt::SignalBridge signalBridge;
+    QObject::connect(&signalBridge, &drovana::qt::SignalBridge::endRequested, &mainWindow,
+                     [&mainWindow](int) { mainWindow.closeProgram(); });
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &mainWindow,
+                     [&mainWindow](QSessionManager&) { mainWindow.closeProgram(); });
+
+    mainWindow.show();
+    return QApplication::exec();
+}
