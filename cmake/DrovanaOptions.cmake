@@ -4,6 +4,10 @@ add_library(drovana_options INTERFACE)
 target_compile_options(drovana_options INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
     -Woverloaded-virtual)
+# GCC 12 reports false -Wrestrict overlaps inside std::string at -O2 and above (GCC bug 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(drovana_options INTERFACE -Wno-restrict)
+endif()
 if(DROVANA_WARNINGS_AS_ERRORS)
     target_compile_options(drovana_options INTERFACE -Werror)
 endif()

@@ -1,0 +1,38 @@
+// A counting tick with the fake platform (waits are recorded, not slept) against the number of
+// catalogue entries. Each entry is a minutes-left and a driving-done alert file.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/Tachograph.h"
+#include "platform/fake/FakePlatform.h"
+
+namespace {
+
+void CountingTick(benchmark::State& state) {
+    drovana::fake::FakePlatform fake;
+    const auto entries = static_cast<int>(state.range(0));
+    for (int i = 0; i < entries; ++i) {
+        // Values far from the driving that happens here, so every entry is read but none plays.
+        fake.files.put("sound_tacho_" + std::to_string(10000 + i) + ".wav", "");
+        fake.files.put("sound_driving_" + std::to_string(20000 + i) + ".wav", "");
+    }
+    drovana::Tachograph tacho(fake.ports());
+    tacho.FormCreate();
+    fake.showGameWindow();
+    fake.installPlugin();
+    std::uint32_t minute = 1000;
+    for (auto _ : state) {
+        fake.setTelemetry(1, ++minute, drovana::fake::KmhToPluginMs(80.0), 0.0F);
+        tacho.Timer2Timer();
+        state.PauseTiming();
+        fake.log.calls.clear();  // the fake's own record would otherwise grow without bound
+        fake.gameLines.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(CountingTick)->Arg(0)->Arg(10)->Arg(100)->Arg(1000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
