@@ -10,6 +10,7 @@ packages=(
     xvfb xauth x11-utils openbox trayer xdotool wmctrl imagemagick
     fonts-liberation2 fonts-dejavu-core
     sox espeak-ng
+    dpkg-dev file desktop-file-utils
 )
 
 missing=()

@@ -76,7 +76,11 @@ std::filesystem::path GeneratorTool() {
 }
 
 std::filesystem::path GeneratedPack(Pack pack) {
-    return std::filesystem::path(DROVANA_VOICE_PACKS) / PackName(pack);
+    const char* packs = std::getenv("DROVANA_VOICE_PACKS");
+    if (packs == nullptr) {
+        throw std::runtime_error("DROVANA_VOICE_PACKS is not set; run the tests through ctest");
+    }
+    return std::filesystem::path(packs) / PackName(pack);
 }
 
 std::string AnnouncementFor(float limitMetresPerSecond) {

@@ -14,7 +14,8 @@ enum class Pack { Eu, Usa };
 
 std::string_view PackName(Pack pack);
 
-// The generator script, and the packs the fixture step made afresh for this test run.
+// The generator script, and the packs the fixture step made afresh for this test run (in the
+// folder that ctest passes as DROVANA_VOICE_PACKS).
 std::filesystem::path GeneratorTool();
 std::filesystem::path GeneratedPack(Pack pack);
 
