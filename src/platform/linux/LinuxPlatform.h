@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Platform.h"
+#include "platform/linux/FlockSingleInstance.h"
+#include "platform/linux/PosixFileSystem.h"
+#include "platform/linux/PosixNamedEvents.h"
+#include "platform/linux/PosixSharedMemory.h"
+#include "platform/linux/PosixSleeper.h"
+#include "platform/linux/SdlSoundPlayer.h"
+#include "platform/linux/X11Connection.h"
+#include "platform/linux/X11ForegroundWindow.h"
+#include "platform/linux/X11KeyState.h"
+
+namespace drovana {
+
+struct LinuxPlatformOptions {
+    std::string displayName;       // empty: $DISPLAY
+    std::string runtimeDirectory;  // $XDG_RUNTIME_DIR, for the instance lock
+    std::string fallbackLockDirectory = "/tmp";
+
+    // The options the environment gives.
+    static LinuxPlatformOptions FromEnvironment();
+};
+
+// One adapter of each port for Linux.
+class LinuxPlatform {
+public:
+    explicit LinuxPlatform(
+        const LinuxPlatformOptions& options = LinuxPlatformOptions::FromEnvironment());
+    LinuxPlatform(const LinuxPlatform&) = delete;
+    LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+    Platform ports();
+
+private:
+    PosixSharedMemory sharedMemory_;
+    PosixNamedEvents events_;
+    PosixSleeper sleeper_;
+    X11Connection x11_;
+    X11ForegroundWindow foreground_{x11_};
+    X11KeyState keys_{x11_};
+    PosixFileSystem files_;
+    SdlSoundPlayer sound_{files_};
+    FlockSingleInstance instance_;
+};
+
+}  // namespace drovana

@@ -1,0 +1,177 @@
+#include "platform/linux/PosixFileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "platform/Wildcard.h"
+#include "platform/linux/UniqueFd.h"
+
+namespace drovana {
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+bool IsRegularFile(const char* path) {
+    struct stat info {};
+    return ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Regular files of the current directory (links followed, so a link to a file counts), in the
+// order the file system lists them.
+std::vector<std::string> RegularFilesHere() {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, DirCloser> dir(::opendir("."));
+    if (!dir) {
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        struct stat info {};
+        if (::fstatat(::dirfd(dir.get()), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)) {
+            names.emplace_back(name);
+        }
+    }
+    return names;
+}
+
+// The name of the regular file that `name` stands for, matched without regard to case.
+std::optional<std::string> ResolveRegularFile(std::string_view name) {
+    const std::string exact(name);
+    if (exact.empty()) {
+        return std::nullopt;
+    }
+    if (IsRegularFile(exact.c_str())) {
+        return exact;
+    }
+    for (auto& candidate : RegularFilesHere()) {
+        if (EqualsIgnoreCase(candidate, name)) {
+            return std::move(candidate);
+        }
+    }
+    return std::nullopt;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::string ErrnoText(int code) {
+    std::array<char, 256> buffer{};
+    return ::strerror_r(code, buffer.data(), buffer.size());  // GNU form: returns the text
+}
+
+// A new, empty file beside `target`, with the target's permissions when it exists (else the
+// usual 0666 less the umask).
+UniqueFd CreateTemporaryFile(const std::string& target, std::string& temporaryName) {
+    static_assert(sizeof(pid_t) <= sizeof(long));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryName = target + ".tmp-" + std::to_string(static_cast<long>(::getpid())) + "-" +
+                        std::to_string(attempt);
+        UniqueFd fd(::open(temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return UniqueFd();
+}
+
+void SyncCurrentDirectory() {
+    // The rename is already done: a directory that cannot be flushed (some file systems refuse)
+    // does not undo it, so the result is not reported.
+    UniqueFd dir(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir) {
+        ::fsync(dir.get());
+    }
+}
+
+}  // namespace
+
+bool PosixFileSystem::fileExists(std::string_view name) {
+    return ResolveRegularFile(name).has_value();
+}
+
+std::vector<std::string> PosixFileSystem::listFiles(std::string_view pattern) {
+    std::vector<std::string> matches = RegularFilesHere();
+    std::erase_if(matches, [&](const std::string& name) { return !WildcardMatch(pattern, name); });
+    return matches;
+}
+
+std::optional<std::string> PosixFileSystem::readFile(std::string_view name) {
+    const auto path = ResolveRegularFile(name);
+    if (!path) {
+        return std::nullopt;
+    }
+    UniqueFd fd(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    std::string contents;
+    std::array<char, 65536> chunk{};
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), chunk.data(), chunk.size());
+        if (got == 0) {
+            return contents;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        contents.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+}
+
+bool PosixFileSystem::writeFile(std::string_view name, std::string_view contents,
+                                std::string& error) {
+    const std::string target = ResolveRegularFile(name).value_or(std::string(name));
+    std::string temporaryName;
+    UniqueFd fd = CreateTemporaryFile(target, temporaryName);
+    if (!fd) {
+        error = ErrnoText(errno);
+        return false;
+    }
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    bool ok = (!replacing || ::fchmod(fd.get(), old.st_mode & 07777) == 0) &&
+              WriteAll(fd.get(), contents) && ::fsync(fd.get()) == 0;
+    if (ok) {
+        ok = ::close(fd.get()) == 0;  // reports a deferred write error (NFS, quota)
+        fd.release();
+        ok = ok && ::rename(temporaryName.c_str(), target.c_str()) == 0;
+    }
+    if (!ok) {
+        const int code = errno;
+        ::unlink(temporaryName.c_str());
+        error = ErrnoText(code);
+        return false;
+    }
+    SyncCurrentDirectory();
+    return true;
+}
+
+}  // namespace drovana

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+namespace drovana {
+
+// Files of the current directory. Names are matched without regard to case, as on the system
+// the files come from: an exact match wins, else the first match in listing order.
+class PosixFileSystem final : public FileSystem {
+public:
+    PosixFileSystem() = default;
+    bool fileExists(std::string_view name) override;
+    std::vector<std::string> listFiles(std::string_view pattern) override;
+    std::optional<std::string> readFile(std::string_view name) override;
+    // Writes a temporary file beside the target, flushes it to disk and renames it over the
+    // target, so a failure at any step leaves the old file whole.
+    bool writeFile(std::string_view name, std::string_view contents, std::string& error) override;
+};
+
+}  // namespace drovana

@@ -1,0 +1,244 @@
+#include "platform/linux/SdlSoundPlayer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+namespace drovana {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+constexpr int kBytesPerFrame = kChannels * 2;  // signed 16-bit samples
+constexpr double kToneHz = 880.0;
+constexpr double kToneFadeSeconds = 0.02;
+// How much longer than its length a blocking play waits at most, should the device stall.
+constexpr auto kStallAllowance = std::chrono::seconds(2);
+// Larger files and sounds are not played: far beyond any alert sound, and SDL counts in int.
+constexpr std::size_t kMaxFileBytes = 256U * 1024U * 1024U;
+constexpr std::uint64_t kMaxPcmBytes = 1024U * 1024U * 1024U;
+
+struct WavDeleter {
+    void operator()(Uint8* buffer) const { SDL_FreeWAV(buffer); }
+};
+
+std::chrono::nanoseconds DurationOf(std::size_t bytes) {
+    const auto frames = static_cast<std::int64_t>(bytes / kBytesPerFrame);
+    return std::chrono::nanoseconds(frames * 1'000'000'000LL / kRate);
+}
+
+std::vector<Uint8> DefaultTone() {
+    const int frames = kRate * SdlSoundPlayer::kDefaultToneMilliseconds / 1000;
+    const double fadeFrames = kToneFadeSeconds * kRate;
+    std::vector<Uint8> pcm(static_cast<std::size_t>(frames) * kBytesPerFrame);
+    for (int i = 0; i < frames; ++i) {
+        const double envelope = std::min({1.0, i / fadeFrames, (frames - i) / fadeFrames});
+        const double wave = std::sin(2.0 * std::numbers::pi * kToneHz * i / kRate);
+        const auto sample = static_cast<Sint16>(8000.0 * envelope * wave);
+        for (int channel = 0; channel < kChannels; ++channel) {
+            std::memcpy(&pcm[static_cast<std::size_t>(i * kBytesPerFrame + channel * 2)], &sample,
+                        sizeof(sample));
+        }
+    }
+    return pcm;
+}
+
+// The file's sound in the device's format; empty when it is no WAV file SDL can play.
+std::vector<Uint8> DecodeWav(const std::string& bytes, const SDL_AudioSpec& target) {
+    if (bytes.empty() || bytes.size() > kMaxFileBytes) {
+        return {};
+    }
+    SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_AudioSpec spec{};
+    Uint8* raw = nullptr;
+    Uint32 length = 0;
+    if (source == nullptr || SDL_LoadWAV_RW(source, 1, &spec, &raw, &length) == nullptr) {
+        return {};
+    }
+    const std::unique_ptr<Uint8, WavDeleter> wav(raw);
+    SDL_AudioCVT cvt{};
+    const int needed = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, target.format,
+                                         target.channels, target.freq);
+    const std::uint64_t bufferBytes =
+        std::uint64_t{length} * static_cast<std::uint64_t>(std::max(cvt.len_mult, 1));
+    if (needed < 0 || length > kMaxFileBytes || bufferBytes > kMaxPcmBytes) {
+        return {};
+    }
+    std::vector<Uint8> pcm(static_cast<std::size_t>(bufferBytes));
+    std::memcpy(pcm.data(), wav.get(), length);
+    std::size_t converted = length;
+    if (needed > 0) {
+        cvt.buf = pcm.data();
+        cvt.len = static_cast<int>(length);
+        if (SDL_ConvertAudio(&cvt) != 0) {
+            return {};
+        }
+        converted = static_cast<std::size_t>(cvt.len_cvt);
+    }
+    pcm.resize(converted - converted % kBytesPerFrame);
+    return pcm;
+}
+
+}  // namespace
+
+struct SdlSoundPlayer::Device {
+    SDL_AudioDeviceID id = 0;
+    SDL_AudioSpec spec{};
+    bool subsystemStarted = false;  // SDL_InitSubSystem, else the driver started by SDL_AudioInit
+    bool driverStarted = false;
+
+    mutable std::mutex mutex;
+    std::condition_variable ended;
+    std::vector<Uint8> samples;
+    std::size_t position = 0;
+    bool drained = false;   // every byte has gone to the driver
+    bool sounding = false;  // the driver has not yet played the last of it
+    std::uint64_t generation = 0;
+    Clock::time_point startedAt;
+
+    Device() = default;
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+    ~Device() {
+        if (id != 0) {
+            SDL_CloseAudioDevice(id);  // also stops the callback thread
+        }
+        if (subsystemStarted) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        } else if (driverStarted) {
+            SDL_AudioQuit();
+        }
+    }
+
+    static void Fill(void* self, Uint8* stream, int length) {
+        static_cast<Device*>(self)->fill(stream, static_cast<std::size_t>(length));
+    }
+
+    void fill(Uint8* stream, std::size_t length) {
+        const std::lock_guard lock(mutex);
+        const std::size_t count = std::min(length, samples.size() - position);
+        std::memcpy(stream, samples.data() + position, count);
+        std::memset(stream + count, spec.silence, length - count);
+        position += count;
+        if (sounding && position == samples.size()) {
+            // The callback asks for more once the driver has played what it had.
+            if (drained) {
+                sounding = false;
+                ended.notify_all();
+            } else {
+                drained = true;
+            }
+        }
+    }
+
+    bool openDevice() {
+        SDL_AudioSpec want{};
+        want.freq = kRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = kChannels;
+        want.samples = 1024;
+        want.callback = &Device::Fill;
+        want.userdata = this;
+        id = SDL_OpenAudioDevice(nullptr, 0, &want, &spec, 0);
+        if (id == 0) {
+            return false;
+        }
+        SDL_PauseAudioDevice(id, 0);
+        return true;
+    }
+
+    std::uint64_t start(std::vector<Uint8> pcm) {
+        const std::lock_guard lock(mutex);
+        samples = std::move(pcm);
+        position = 0;
+        drained = false;
+        sounding = !samples.empty();
+        startedAt = Clock::now();
+        ended.notify_all();
+        return ++generation;
+    }
+
+    void waitForEnd(std::uint64_t played) {
+        std::unique_lock lock(mutex);
+        const auto length = DurationOf(samples.size());
+        const auto endsAt = startedAt + length;
+        ended.wait_until(lock, endsAt + kStallAllowance,
+                         [&] { return generation != played || !sounding; });
+        if (generation != played) {
+            return;  // cut off by a newer sound
+        }
+        lock.unlock();
+        std::this_thread::sleep_until(endsAt);  // a blocking play never ends before its length
+    }
+};
+
+SdlSoundPlayer::SdlSoundPlayer(FileSystem& files) : files_(files) {}
+
+SdlSoundPlayer::~SdlSoundPlayer() = default;
+
+namespace {
+
+// SDL must not take over SIGINT and SIGTERM: the program closes by them itself.
+void KeepSdlOffSignals() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+}  // namespace
+
+void SdlSoundPlayer::play(std::string_view name, int flags) {
+    try {
+        if (!device_ && !openFailed_) {
+            KeepSdlOffSignals();
+            auto device = std::make_unique<Device>();
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+                device->subsystemStarted = true;
+                if (!device->openDevice()) {
+                    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+                    device->subsystemStarted = false;
+                }
+            }
+            // No usable output: the dummy driver still plays in real time.
+            if (device->id == 0 && SDL_AudioInit("dummy") == 0) {
+                device->driverStarted = true;
+                device->openDevice();
+            }
+            if (device->id != 0) {
+                device_ = std::move(device);
+            }
+            openFailed_ = !device_;
+        }
+        if (!device_) {
+            return;
+        }
+        const auto file = files_.readFile(name);
+        std::vector<Uint8> pcm = file ? DecodeWav(*file, device_->spec) : DefaultTone();
+        const std::uint64_t played = device_->start(std::move(pcm));
+        if ((flags & kPlayAsync) == 0) {
+            device_->waitForEnd(played);
+        }
+    } catch (const std::exception&) {
+        // Out of memory for a huge file: nothing plays, as for any file that cannot be played.
+    }
+}
+
+bool SdlSoundPlayer::playing() const {
+    if (!device_) {
+        return false;
+    }
+    const std::lock_guard lock(device_->mutex);
+    return device_->sounding;
+}
+
+}  // namespace drovana

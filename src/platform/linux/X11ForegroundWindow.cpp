@@ -1,0 +1,129 @@
+#include "platform/linux/X11ForegroundWindow.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace drovana {
+namespace {
+
+constexpr std::size_t kMaxTitleBytes = 255;
+constexpr long kTitleReadLongs = 64;  // 256 bytes: one more than a title may keep
+constexpr int kMaxClimb = 64;
+
+struct XFreeDeleter {
+    void operator()(void* data) const { XFree(data); }
+};
+using XData = std::unique_ptr<unsigned char, XFreeDeleter>;
+
+struct Property {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    XData data;
+};
+
+std::optional<Property> ReadProperty(Display* display, Window window, Atom name, long longs) {
+    Property property;
+    unsigned long bytesAfter = 0;
+    unsigned char* raw = nullptr;
+    const int status =
+        XGetWindowProperty(display, window, name, 0, longs, False, AnyPropertyType, &property.type,
+                           &property.format, &property.count, &bytesAfter, &raw);
+    property.data.reset(raw);
+    if (status != Success || property.type == None) {
+        return std::nullopt;
+    }
+    return property;
+}
+
+// The window the window manager calls active; nullopt when it publishes no such property.
+std::optional<Window> ActiveWindowProperty(Display* display) {
+    const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", True);
+    if (active == None) {
+        return std::nullopt;
+    }
+    const auto property = ReadProperty(display, DefaultRootWindow(display), active, 1);
+    if (!property || property->type != XA_WINDOW || property->format != 32 ||
+        property->count != 1) {
+        return std::nullopt;
+    }
+    // Format-32 data comes as an array of long, whatever the size of the wire value.
+    long value = 0;
+    std::memcpy(&value, property->data.get(), sizeof(value));
+    return static_cast<Window>(value);
+}
+
+Window FocusWindow(Display* display) {
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus(display, &focus, &revertTo);
+    return focus == PointerRoot ? None : focus;
+}
+
+std::string NameOf(Display* display, Window window) {
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    for (const Atom name : {netName, static_cast<Atom>(XA_WM_NAME)}) {
+        const auto property = ReadProperty(display, window, name, kTitleReadLongs);
+        if (!property || property->format != 8 || property->count == 0 ||
+            (name == netName && property->type != utf8)) {
+            continue;
+        }
+        std::string title(reinterpret_cast<const char*>(property->data.get()), property->count);
+        title = title.substr(0, std::min(title.find('\0'), kMaxTitleBytes));
+        if (!title.empty()) {
+            return title;
+        }
+    }
+    return {};
+}
+
+std::optional<Window> ParentOf(Display* display, Window window) {
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return std::nullopt;
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return parent;
+}
+
+std::string TitleUpFrom(Display* display, Window window) {
+    const Window root = DefaultRootWindow(display);
+    for (int step = 0; step < kMaxClimb && window != None && window != root; ++step) {
+        std::string title = NameOf(display, window);
+        if (!title.empty()) {
+            return title;
+        }
+        const auto parent = ParentOf(display, window);
+        if (!parent) {
+            return {};
+        }
+        window = *parent;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string X11ForegroundWindow::foregroundTitle() {
+    Display* display = connection_.display();
+    if (display == nullptr) {
+        return {};
+    }
+    X11ErrorTrap trap(display);
+    const auto active = ActiveWindowProperty(display);
+    std::string title = TitleUpFrom(display, active ? *active : FocusWindow(display));
+    // A window that vanished half-way is no window, whatever was read before the error.
+    return trap.failed() ? std::string() : title;
+}
+
+}  // namespace drovana

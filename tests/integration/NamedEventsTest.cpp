@@ -1,0 +1,68 @@
+#include "platform/linux/PosixNamedEvents.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "IntegrationSupport.h"
+#include "SimObjects.h"
+
+namespace drovana {
+namespace {
+
+using sim::CreatedSemaphore;
+using testing::UniqueName;
+
+std::unique_ptr<CreatedSemaphore> MakeSemaphore(const std::string& name) {
+    std::string error;
+    auto semaphore = CreatedSemaphore::Create(name, false, error);
+    EXPECT_NE(semaphore, nullptr) << error;
+    return semaphore;
+}
+
+int CountOf(CreatedSemaphore& semaphore) {
+    int value = -1;
+    ::sem_getvalue(semaphore.get(), &value);
+    return value;
+}
+
+TEST(PosixNamedEvents, MissingOrUnnamableEventIsAbsent) {
+    PosixNamedEvents events;
+    for (const std::string& name :
+         {UniqueName("DrovanaNoEvent"), std::string(), std::string("x/../y")}) {
+        EXPECT_EQ(events.open(name, NamedEvents::Access::Full), nullptr) << name;
+        EXPECT_EQ(events.open(name, NamedEvents::Access::ModifyState), nullptr) << name;
+    }
+}
+
+TEST(PosixNamedEvents, SetLeavesAtMostOneSignalPending) {
+    const std::string name = UniqueName("DrovanaEvent");
+    auto owner = MakeSemaphore(name);
+    PosixNamedEvents events;
+    auto event = events.open(name, NamedEvents::Access::ModifyState);
+    ASSERT_NE(event, nullptr);
+
+    event->set();
+    event->set();
+    event->set();
+    EXPECT_EQ(CountOf(*owner), 1);
+
+    ASSERT_EQ(::sem_trywait(owner->get()), 0);  // the plugin takes the signal
+    EXPECT_EQ(CountOf(*owner), 0);
+    event->set();
+    EXPECT_EQ(CountOf(*owner), 1);
+}
+
+TEST(PosixNamedEvents, EventOfAnotherUserIsAbsent) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give a semaphore to another user";
+    }
+    const std::string name = UniqueName("DrovanaForeignEvent");
+    auto owner = MakeSemaphore(name);
+    ASSERT_EQ(::chown(("/dev/shm/sem." + name).c_str(), 65534, 65534), 0);
+    PosixNamedEvents events;
+    EXPECT_EQ(events.open(name, NamedEvents::Access::Full), nullptr);
+    EXPECT_EQ(CountOf(*owner), 0);
+}
+
+}  // namespace
+}  // namespace drovana

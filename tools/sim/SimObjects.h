@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <semaphore.h>
+
+namespace drovana::sim {
+
+// A POSIX shared-memory object this process created, mapped for reading and writing. Destroying
+// it unmaps and unlinks it.
+class CreatedSharedMemory {
+public:
+    // Creates "/" + name with `size` bytes (0 is allowed: such an object cannot be mapped).
+    // `replace` unlinks an object of that name first. nullptr and a reason in `error` on failure.
+    static std::unique_ptr<CreatedSharedMemory> Create(std::string_view name, std::size_t size,
+                                                       bool replace, std::string& error);
+    CreatedSharedMemory(const CreatedSharedMemory&) = delete;
+    CreatedSharedMemory& operator=(const CreatedSharedMemory&) = delete;
+    ~CreatedSharedMemory();
+
+    std::byte* data() { return static_cast<std::byte*>(address_); }
+    std::size_t size() const { return size_; }
+    const std::string& posixName() const { return posixName_; }
+
+private:
+    struct Token {
+        explicit Token() = default;
+    };
+
+public:
+    CreatedSharedMemory(Token, std::string posixName, void* address, std::size_t size)
+        : posixName_(std::move(posixName)), address_(address), size_(size) {}
+
+private:
+    std::string posixName_;
+    void* address_;
+    std::size_t size_;
+};
+
+// A named POSIX semaphore this process created (count 0). Destroying it closes and unlinks it.
+class CreatedSemaphore {
+public:
+    static std::unique_ptr<CreatedSemaphore> Create(std::string_view name, bool replace,
+                                                    std::string& error);
+    CreatedSemaphore(const CreatedSemaphore&) = delete;
+    CreatedSemaphore& operator=(const CreatedSemaphore&) = delete;
+    ~CreatedSemaphore();
+
+    sem_t* get() { return semaphore_; }
+    const std::string& posixName() const { return posixName_; }
+
+private:
+    struct Token {
+        explicit Token() = default;
+    };
+
+public:
+    CreatedSemaphore(Token, std::string posixName, sem_t* semaphore)
+        : posixName_(std::move(posixName)), semaphore_(semaphore) {}
+
+private:
+    std::string posixName_;
+    sem_t* semaphore_;
+};
+
+}  // namespace drovana::sim

@@ -1,0 +1,295 @@
+// drovana-sim: the game's side of the game link, for tests, demos and players without the game.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameSimulator.h"
+#include "SimScript.h"
+#include "platform/linux/UniqueFd.h"
+
+namespace {
+
+using drovana::UniqueFd;
+using drovana::sim::GameSimulator;
+using drovana::sim::SimScript;
+
+constexpr std::string_view kUsage =
+    "Usage: drovana-sim [options]\n"
+    "Creates the game link's objects (/SCSTelemetryExample, /SCSTelemetryLogInput,\n"
+    "/SCSMemoryComplete, /SCSMemoryReady), takes every line handed to the game and prints it,\n"
+    "and runs commands from a script file or standard input. Every object it created is removed\n"
+    "when it ends, also on Ctrl-C or SIGTERM.\n"
+    "\n"
+    "Options:\n"
+    "  --script FILE   read the commands from FILE instead of standard input\n"
+    "  --stay          keep running at the end of the input until quit by a signal\n"
+    "  --replace       take over objects left behind by a crashed run\n"
+    "  --window        show the game window (\"Euro Truck Simulator 2\") and focus it\n"
+    "  --title TEXT    show the game window with this title\n"
+    "  --active N, --clock N, --speed KMH, --limit KMH, --rate R\n"
+    "                  start values, as the commands of the same name\n"
+    "  --help          show this text\n"
+    "\n"
+    "Output, one line each, flushed: \"[SECONDS] ready\" once the objects exist,\n"
+    "\"[SECONDS] line: TEXT\" for every game line (control characters and \\ written as \\xNN),\n"
+    "\"[SECONDS] echo: TEXT\", and \"[SECONDS] stopped\" once the objects are removed.\n"
+    "SECONDS count from the start. Errors go to standard error.\n"
+    "\n";
+
+// Writes stamped output lines from any thread.
+class Output {
+public:
+    void print(std::string_view text) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        const std::lock_guard lock(mutex_);
+        std::printf("[%.3f] %.*s\n", seconds, static_cast<int>(text.size()), text.data());
+        std::fflush(stdout);
+    }
+
+private:
+    std::mutex mutex_;
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+std::string Printable(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// SIGINT, SIGTERM and SIGHUP become a readable pipe, so that waits and reads can end on them.
+class StopSignals {
+public:
+    StopSignals() {
+        sigemptyset(&signals_);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            sigaddset(&signals_, signal);
+        }
+        pthread_sigmask(SIG_BLOCK, &signals_, nullptr);  // before any thread starts
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+            read_.reset(ends[0]);
+            write_.reset(ends[1]);
+        }
+        thread_ = std::thread([this] { watch(); });
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    ~StopSignals() {
+        done_ = true;
+        thread_.join();
+    }
+
+    int fd() const { return read_.get(); }
+    void requestStop() { [[maybe_unused]] auto ignored = ::write(write_.get(), "x", 1); }
+
+    // Waits up to `timeout`; false when a stop came first.
+    bool wait(std::chrono::duration<double> timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd stop{fd(), POLLIN, 0};
+            const int ready = ::poll(
+                &stop, 1,
+                static_cast<int>(std::max<long long>(0, std::min<long long>(left.count(), 1000))));
+            if (ready > 0) {
+                return false;
+            }
+            if (left.count() <= 0) {
+                return true;
+            }
+        }
+    }
+
+private:
+    void watch() {
+        const timespec step{0, 100'000'000};
+        while (!done_) {
+            if (sigtimedwait(&signals_, nullptr, &step) > 0) {
+                requestStop();
+            }
+        }
+    }
+
+    sigset_t signals_{};
+    UniqueFd read_;
+    UniqueFd write_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+struct Options {
+    std::string scriptPath;
+    bool stay = false;
+    bool replace = false;
+    std::vector<std::string> startCommands;
+};
+
+// nullopt after printing the reason; `exitCode` says how to end then.
+std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
+    Options options;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--help") {
+            std::fputs(std::string(kUsage).c_str(), stdout);
+            std::fputs(std::string(drovana::sim::CommandHelp()).c_str(), stdout);
+            exitCode = 0;
+            return std::nullopt;
+        } else if (arg == "--stay") {
+            options.stay = true;
+        } else if (arg == "--replace") {
+            options.replace = true;
+        } else if (arg == "--window") {
+            options.startCommands.emplace_back("show");
+        } else if (arg == "--script" && hasValue) {
+            options.scriptPath = args[++i];
+        } else if (arg == "--title" && hasValue) {
+            options.startCommands.push_back("title " + std::string(args[++i]));
+        } else if ((arg == "--active" || arg == "--clock" || arg == "--speed" || arg == "--limit" ||
+                    arg == "--rate") &&
+                   hasValue) {
+            options.startCommands.push_back(std::string(arg.substr(2)) + " " +
+                                            std::string(args[++i]));
+        } else {
+            std::fprintf(stderr, "drovana-sim: unknown or incomplete option '%.*s' (see --help)\n",
+                         static_cast<int>(arg.size()), arg.data());
+            exitCode = 2;
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+// Reads the input line by line until its end, a quit, or a stop signal. 0, or 2 after a bad
+// command in a script file.
+int RunInput(int input, bool isScript, SimScript& script, StopSignals& stop) {
+    std::string pending;
+    int lineNumber = 0;
+    char chunk[4096];
+    for (;;) {
+        for (auto newline = pending.find('\n'); newline != std::string::npos;
+             newline = pending.find('\n')) {
+            const std::string line = pending.substr(0, newline);
+            pending.erase(0, newline + 1);
+            ++lineNumber;
+            std::string error;
+            const auto outcome = script.run(line, error);
+            if (outcome == SimScript::Outcome::Quit) {
+                return 0;
+            }
+            if (outcome == SimScript::Outcome::Error) {
+                std::fprintf(stderr, "drovana-sim: line %d: %s\n", lineNumber, error.c_str());
+                if (isScript) {
+                    return 2;
+                }
+            }
+        }
+        pollfd fds[2] = {{input, POLLIN, 0}, {stop.fd(), POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return 0;
+        }
+        if (fds[1].revents != 0) {
+            return 0;
+        }
+        const ssize_t got = ::read(input, chunk, sizeof(chunk));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            if (pending.empty()) {
+                return -1;  // end of input
+            }
+            pending += '\n';  // a last line without its newline
+            continue;
+        }
+        pending.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int exitCode = 0;
+    const auto options = ParseOptions(argc, argv, exitCode);
+    if (!options) {
+        return exitCode;
+    }
+    UniqueFd script;
+    if (!options->scriptPath.empty()) {
+        script.reset(::open(options->scriptPath.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!script) {
+            std::fprintf(stderr, "drovana-sim: cannot read %s: %s\n", options->scriptPath.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+    }
+
+    Output output;
+    StopSignals stop;
+    {
+        std::string error;
+        auto simulator =
+            GameSimulator::Create(drovana::sim::GameLinkNames{}, options->replace, error,
+                                  [&output](const drovana::sim::GameLine& line) {
+                                      output.print("line: " + Printable(line.text));
+                                  });
+        if (!simulator) {
+            std::fprintf(stderr, "drovana-sim: %s\n", error.c_str());
+            return 1;
+        }
+        output.print("ready");
+        SimScript runner(*simulator,
+                         drovana::sim::ScriptHooks{
+                             [&stop](std::chrono::duration<double> d) { return stop.wait(d); },
+                             [&output](std::string_view text) { output.print(text); },
+                             {}});
+        for (const std::string& command : options->startCommands) {
+            if (runner.run(command, error) == SimScript::Outcome::Error) {
+                std::fprintf(stderr, "drovana-sim: --%s\n", error.c_str());
+                exitCode = 2;
+                break;
+            }
+        }
+        if (exitCode == 0) {
+            const int input = script ? script.get() : STDIN_FILENO;
+            const int result = RunInput(input, static_cast<bool>(script), runner, stop);
+            if (result < 0 && options->stay) {
+                stop.wait(std::chrono::hours(24 * 365));
+            }
+            exitCode = std::max(result, 0);
+        }
+    }
+    output.print("stopped");
+    return exitCode;
+}
