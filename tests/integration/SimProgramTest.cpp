@@ -94,8 +94,8 @@ TEST_F(SimProgramTest, RemovesItsObjectsOnSignalsAndAtTheEndOfInput) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         auto sim = StartSim();
         ASSERT_TRUE(sim->waitForLine("ready", seconds(10))) << signal;
-        sim->writeStdin("wait 30\n");  // a signal also ends a running wait
-        ASSERT_TRUE(sim->waitForLine("echo", std::chrono::milliseconds(200)) == std::nullopt);
+        sim->writeStdin("echo waiting\nwait 30\n");  // a signal also ends a running wait
+        ASSERT_TRUE(sim->waitForLine("echo: waiting", seconds(5))) << signal;
         sim->signal(signal);
         EXPECT_TRUE(sim->waitForLine("stopped", seconds(5))) << signal;
         EXPECT_EQ(ExitCodeOf(*sim), 0) << signal;

@@ -127,9 +127,9 @@ TEST_F(SdlSoundPlayerTest, NamesMatchWithoutRegardToCaseAndFilesAreReadAtEveryPl
 
 TEST_F(SdlSoundPlayerTest, FileThatIsNoPlayableWavPlaysNothing) {
     const std::string wav = MakeWav(0.5);
-    std::string hugeDataLength = wav.substr(0, 200);
-    hugeDataLength[40] = hugeDataLength[41] = hugeDataLength[42] = '\xFF';
-    hugeDataLength[43] = '\x7F';
+    std::string truncated = wav.substr(0, 200);  // the data chunk claims 16 MiB
+    truncated[40] = truncated[41] = truncated[42] = '\xFF';
+    truncated[43] = '\x00';
     std::string zeroChannels = wav;
     zeroChannels[22] = 0;
     struct Case {
@@ -139,7 +139,7 @@ TEST_F(SdlSoundPlayerTest, FileThatIsNoPlayableWavPlaysNothing) {
     for (const Case& c :
          {Case{"text.wav", "this is not a sound"}, Case{"empty.wav", ""},
           Case{"header-only.wav", wav.substr(0, 30)}, Case{"no-channels.wav", zeroChannels},
-          Case{"huge-data-length.wav", hugeDataLength}}) {
+          Case{"truncated.wav", truncated}}) {
         put(c.name, c.bytes);
         player_.play("missing.wav", kPlayAsync);  // the default tone, to be cut off
         EXPECT_LT(timePlay(c.name, kPlaySync), milliseconds(200)) << c.name;

@@ -85,7 +85,6 @@ std::string ErrnoText(int code) {
 // A new, empty file beside `target`, with the target's permissions when it exists (else the
 // usual 0666 less the umask).
 UniqueFd CreateTemporaryFile(const std::string& target, std::string& temporaryName) {
-    static_assert(sizeof(pid_t) <= sizeof(long));
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporaryName = target + ".tmp-" + std::to_string(static_cast<long>(::getpid())) + "-" +
                         std::to_string(attempt);

@@ -93,33 +93,76 @@ std::vector<Uint8> DecodeWav(const std::string& bytes, const SDL_AudioSpec& targ
 
 }  // namespace
 
+// The output device is open only while a sound plays: an open SDL device keeps a thread busy
+// feeding silence (about 0.3 % of a core), so a closer thread shuts it once the sound has ended.
 struct SdlSoundPlayer::Device {
-    SDL_AudioDeviceID id = 0;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec want{};
+    SDL_AudioSpec spec{};  // the format sounds are converted to; SDL adapts it to the output
     bool subsystemStarted = false;  // SDL_InitSubSystem, else the driver started by SDL_AudioInit
     bool driverStarted = false;
+    bool onDummyDriver = false;
+
+    std::mutex openMutex;  // serialises opening and closing the output; taken before `mutex`
+    SDL_AudioDeviceID id = 0;
 
     mutable std::mutex mutex;
-    std::condition_variable ended;
+    std::condition_variable changed;
     std::vector<Uint8> samples;
     std::size_t position = 0;
     bool drained = false;   // every byte has gone to the driver
     bool sounding = false;  // the driver has not yet played the last of it
+    bool outputOpen = false;
+    bool stopping = false;
     std::uint64_t generation = 0;
     Clock::time_point startedAt;
+    std::thread closer;
 
-    Device() = default;
+    Device() {
+        want.freq = kRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = kChannels;
+        want.samples = 1024;
+        want.callback = &Device::Fill;
+        want.userdata = this;
+        spec = want;
+        // SDL must not take over SIGINT and SIGTERM: the program closes by them itself.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        subsystemStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (!subsystemStarted) {
+            switchToDummyDriver();
+        }
+        closer = std::thread([this] { closeWhenIdle(); });
+    }
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
     ~Device() {
-        if (id != 0) {
-            SDL_CloseAudioDevice(id);  // also stops the callback thread
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
         }
+        changed.notify_all();
+        closer.join();
+        const std::lock_guard open(openMutex);
+        closeOutputLocked();
+        quitDriver();
+    }
+
+    bool usable() const { return subsystemStarted || driverStarted; }
+
+    void quitDriver() {
         if (subsystemStarted) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         } else if (driverStarted) {
             SDL_AudioQuit();
         }
+        subsystemStarted = driverStarted = false;
+    }
+
+    // No usable output: the dummy driver still plays in real time, so sounds keep their length.
+    void switchToDummyDriver() {
+        quitDriver();
+        driverStarted = SDL_AudioInit("dummy") == 0;
+        onDummyDriver = true;
     }
 
     static void Fill(void* self, Uint8* stream, int length) {
@@ -129,34 +172,72 @@ struct SdlSoundPlayer::Device {
     void fill(Uint8* stream, std::size_t length) {
         const std::lock_guard lock(mutex);
         const std::size_t count = std::min(length, samples.size() - position);
-        std::memcpy(stream, samples.data() + position, count);
+        if (count > 0) {
+            std::memcpy(stream, samples.data() + position, count);
+        }
         std::memset(stream + count, spec.silence, length - count);
         position += count;
         if (sounding && position == samples.size()) {
             // The callback asks for more once the driver has played what it had.
             if (drained) {
                 sounding = false;
-                ended.notify_all();
+                changed.notify_all();
             } else {
                 drained = true;
             }
         }
     }
 
-    bool openDevice() {
-        SDL_AudioSpec want{};
-        want.freq = kRate;
-        want.format = AUDIO_S16SYS;
-        want.channels = kChannels;
-        want.samples = 1024;
-        want.callback = &Device::Fill;
-        want.userdata = this;
-        id = SDL_OpenAudioDevice(nullptr, 0, &want, &spec, 0);
+    // With `openMutex` held.
+    bool openOutputLocked() {
+        if (id != 0) {
+            return true;
+        }
+        for (int attempt = 0; attempt < 2 && id == 0 && usable(); ++attempt) {
+            SDL_AudioSpec obtained{};  // equals `want`: SDL converts to the output's own format
+            id = SDL_OpenAudioDevice(nullptr, 0, &want, &obtained, 0);
+            if (id == 0 && !onDummyDriver) {
+                switchToDummyDriver();
+            }
+        }
         if (id == 0) {
             return false;
         }
+        {
+            const std::lock_guard lock(mutex);
+            outputOpen = true;
+        }
         SDL_PauseAudioDevice(id, 0);
         return true;
+    }
+
+    // With `openMutex` held and `mutex` not held: closing waits for the callback to return.
+    void closeOutputLocked() {
+        if (id != 0) {
+            SDL_CloseAudioDevice(id);
+            id = 0;
+        }
+    }
+
+    void closeWhenIdle() {
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [this] { return stopping || (outputOpen && !sounding); });
+                if (stopping) {
+                    return;
+                }
+            }
+            const std::lock_guard open(openMutex);
+            {
+                const std::lock_guard lock(mutex);
+                if (sounding || !outputOpen) {
+                    continue;  // a new sound started meanwhile
+                }
+                outputOpen = false;
+            }
+            closeOutputLocked();
+        }
     }
 
     std::uint64_t start(std::vector<Uint8> pcm) {
@@ -166,16 +247,24 @@ struct SdlSoundPlayer::Device {
         drained = false;
         sounding = !samples.empty();
         startedAt = Clock::now();
-        ended.notify_all();
+        changed.notify_all();
         return ++generation;
+    }
+
+    // Replaces the sound playing (if any) by `pcm`; nothing sounds when it is empty.
+    std::uint64_t play(std::vector<Uint8> pcm) {
+        const std::lock_guard open(openMutex);
+        if (!pcm.empty() && !openOutputLocked()) {
+            pcm.clear();
+        }
+        return start(std::move(pcm));
     }
 
     void waitForEnd(std::uint64_t played) {
         std::unique_lock lock(mutex);
-        const auto length = DurationOf(samples.size());
-        const auto endsAt = startedAt + length;
-        ended.wait_until(lock, endsAt + kStallAllowance,
-                         [&] { return generation != played || !sounding; });
+        const auto endsAt = startedAt + DurationOf(samples.size());
+        changed.wait_until(lock, endsAt + kStallAllowance,
+                           [&] { return generation != played || !sounding; });
         if (generation != played) {
             return;  // cut off by a newer sound
         }
@@ -188,43 +277,18 @@ SdlSoundPlayer::SdlSoundPlayer(FileSystem& files) : files_(files) {}
 
 SdlSoundPlayer::~SdlSoundPlayer() = default;
 
-namespace {
-
-// SDL must not take over SIGINT and SIGTERM: the program closes by them itself.
-void KeepSdlOffSignals() {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-}
-
-}  // namespace
-
 void SdlSoundPlayer::play(std::string_view name, int flags) {
     try {
         if (!device_ && !openFailed_) {
-            KeepSdlOffSignals();
-            auto device = std::make_unique<Device>();
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-                device->subsystemStarted = true;
-                if (!device->openDevice()) {
-                    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-                    device->subsystemStarted = false;
-                }
-            }
-            // No usable output: the dummy driver still plays in real time.
-            if (device->id == 0 && SDL_AudioInit("dummy") == 0) {
-                device->driverStarted = true;
-                device->openDevice();
-            }
-            if (device->id != 0) {
-                device_ = std::move(device);
-            }
-            openFailed_ = !device_;
+            device_ = std::make_unique<Device>();
+            openFailed_ = !device_->usable();
         }
-        if (!device_) {
+        if (openFailed_) {
             return;
         }
         const auto file = files_.readFile(name);
         std::vector<Uint8> pcm = file ? DecodeWav(*file, device_->spec) : DefaultTone();
-        const std::uint64_t played = device_->start(std::move(pcm));
+        const std::uint64_t played = device_->play(std::move(pcm));
         if ((flags & kPlayAsync) == 0) {
             device_->waitForEnd(played);
         }

@@ -7,10 +7,10 @@
 
 namespace drovana {
 
-// SDL2 audio: one output device, opened at the first play and kept; a callback streams the
-// current sound. Files are read through `files` (so names match without regard to case) and
-// decoded afresh at every play. Without a usable audio device SDL's "dummy" driver is used, so a
-// sound still lasts its length.
+// SDL2 audio: the driver is chosen at the first play; the output device is open while a sound
+// plays (an idle open device costs CPU) and a callback streams the current sound. Files are read
+// through `files` (so names match without regard to case) and decoded afresh at every play.
+// Without a usable audio device SDL's "dummy" driver is used, so a sound still lasts its length.
 class SdlSoundPlayer final : public SoundPlayer {
 public:
     // Length of the built-in tone played for a name that cannot be found.
@@ -28,7 +28,7 @@ private:
     struct Device;
     FileSystem& files_;
     std::unique_ptr<Device> device_;  // null until the first play; SDL stays out of this header
-    bool openFailed_ = false;
+    bool openFailed_ = false;         // not even the dummy driver could be started
 };
 
 }  // namespace drovana
