@@ -59,7 +59,8 @@ Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$tmp/display" 2>"$tmp/x
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || { cat "$tmp/xvfb.log" >&2; echo "FAILED: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$tmp/display")"
+display=$(cat "$tmp/display")
+export DISPLAY=":$display"
 export SDL_AUDIODRIVER=dummy
 # In a sanitizer build: libdbus, loaded by Qt, keeps one buffer past exit.
 echo "leak:libdbus-1.so" >"$tmp/lsan.supp"
