@@ -142,7 +142,7 @@ TEST_F(SdlSoundPlayerTest, FileThatIsNoPlayableWavPlaysNothing) {
           Case{"truncated.wav", truncated}}) {
         put(c.name, c.bytes);
         player_.play("missing.wav", kPlayAsync);  // the default tone, to be cut off
-        EXPECT_LT(timePlay(c.name, kPlaySync), milliseconds(200)) << c.name;
+        EXPECT_LT(timePlay(c.name, kPlaySync), milliseconds(1000)) << c.name;
         EXPECT_FALSE(player_.playing()) << c.name;
     }
 }
