@@ -172,6 +172,7 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 ChildProcess::ChildProcess(std::vector<std::string> argv,
                            std::map<std::string, std::string> environment, bool pipeStdin) {
+    ::signal(SIGPIPE, SIG_IGN);  // writing to a child that has ended must not end the test
     int out[2];
     int in[2] = {-1, -1};
     if (::pipe2(out, O_CLOEXEC) != 0 || (pipeStdin && ::pipe2(in, O_CLOEXEC) != 0)) {
@@ -198,7 +199,12 @@ ChildProcess::ChildProcess(std::vector<std::string> argv,
 }
 
 ChildProcess::~ChildProcess() {
-    if (pid_ > 0 && !reaped_) {
+    if (pid_ <= 0 || reaped_) {
+        return;
+    }
+    // A polite end first, so that a simulator left running by a failed test removes its objects.
+    ::kill(pid_, SIGTERM);
+    if (!wait(std::chrono::seconds(3))) {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
@@ -272,6 +278,7 @@ XServer::XServer(bool withWindowManager) {
     if (::pipe(ready) != 0) {
         return;
     }
+    ::fcntl(ready[0], F_SETFD, FD_CLOEXEC);
     // The write end must stay open across exec: Xvfb writes its display number there.
     xvfb_.emplace(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(ready[1]),
                                            "-screen", "0", "800x600x24", "-nolisten", "tcp"});

@@ -47,7 +47,8 @@ void WriteFileBytes(const std::string& path, std::string_view bytes);
 // Polls `condition` until it holds or `timeout` passes; its last answer.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
-// A started program with its standard output read line by line. Killed at the end if alive.
+// A started program with its standard output read line by line. Ended at the end if alive:
+// SIGTERM, then SIGKILL after three seconds.
 class ChildProcess {
 public:
     // `environment` entries are set (or, with an empty value, unset) on top of this process's.

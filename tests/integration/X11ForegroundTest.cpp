@@ -210,8 +210,9 @@ TEST(X11ForegroundUnderWindowManager, FollowsTheActiveWindowItPublishes) {
     EXPECT_EQ(titleSoon("Text editor"), "Text editor");
     game->focus();
     EXPECT_EQ(titleSoon(kGameTitle), kGameTitle);
-    game->hide();
-    EXPECT_EQ(titleSoon("Text editor"), "Text editor");
+    game->hide();  // where the focus goes next is the window manager's choice
+    EXPECT_TRUE(
+        testing::WaitUntil([&] { return foreground.foregroundTitle() != kGameTitle; }, seconds(5)));
 }
 
 }  // namespace

@@ -255,6 +255,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    // A reader that goes away must not end the simulator before it has removed its objects.
+    ::signal(SIGPIPE, SIG_IGN);
     Output output;
     StopSignals stop;
     {
