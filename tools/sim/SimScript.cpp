@@ -38,11 +38,12 @@ std::optional<T> ParseNumber(std::string_view text) {
 
 std::string_view CommandHelp() {
     return "Commands (one per line; blank lines and lines starting with # are skipped):\n"
-           "  active N      the flag at offset 0 (0 to 255; nonzero: the clock counts)\n"
+           "  active N      the flag at offset 0 (0 to 255; nonzero: Drovana books the minutes)\n"
            "  clock N       the game clock in minutes (0 to 4294967295)\n"
            "  speed KMH     the truck's speed in km/h (written as m/s)\n"
            "  limit KMH     the speed limit in km/h, 0 for none\n"
-           "  rate R        advance the clock by R game minutes per real second (0 stops it)\n"
+           "  rate R        advance the clock by R game minutes per real second (0 stops it;\n"
+           "                the clock runs whatever the flag says)\n"
            "  wait SECONDS  pause the script\n"
            "  title TEXT    show the game window with this title (it takes the focus)\n"
            "  show          show the game window again and give it the focus\n"
