@@ -16,10 +16,21 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
+// Whole lines by lower-cased bytes, except that lines of one name compare equal: their first "="
+// stands at the same place within their common start.
 bool LessIgnoringCase(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return LowerAscii(x) < LowerAscii(y);
-    });
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char x = LowerAscii(a[i]);
+        const unsigned char y = LowerAscii(b[i]);
+        if (x != y) {
+            return x < y;
+        }
+        if (x == '=') {
+            return false;
+        }
+    }
+    return a.size() < b.size();
 }
 
 // Whether the line's name (its text before the first "=") is `key`. Keys hold no "=", so a
@@ -47,8 +58,8 @@ void SettingsTextList::Assign(std::string_view text) {
     }
 }
 
-std::size_t SettingsTextList::Find(std::string_view key) const {
-    const auto it = std::find_if(lines_.begin(), lines_.end(),
+std::size_t SettingsTextList::Find(std::string_view key, std::size_t from) const {
+    const auto it = std::find_if(lines_.begin() + static_cast<std::ptrdiff_t>(from), lines_.end(),
                                  [key](const std::string& line) { return HasName(line, key); });
     return static_cast<std::size_t>(it - lines_.begin());
 }
@@ -64,8 +75,13 @@ std::string_view SettingsTextList::Lookup(std::string_view key) const {
 void SettingsTextList::Set(std::string_view key, std::string_view value) {
     const std::size_t index = Find(key);
     if (value.empty()) {
-        if (index != lines_.size()) {
+        if (index == lines_.size()) {
+            return;
+        }
+        if (Find(key, index + 1) == lines_.size()) {
             lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(index));
+        } else {
+            lines_[index] = std::string(key) + "=";  // keeps the later line of the name unread
         }
         return;
     }

@@ -20,11 +20,14 @@ public:
     std::string_view Lookup(std::string_view key) const;
 
     // Replaces the first line named `key` by "key=value", or appends it when there is none.
-    // An empty value removes that line instead and adds nothing.
+    // An empty value removes that line instead and adds nothing; where a later line bears the
+    // same name, the line stays as "key=" instead, so that the later line is not read in its
+    // place.
     void Set(std::string_view key, std::string_view value);
 
     // Sorts ascending by whole lines compared byte by byte after ASCII lower-casing (so "="
-    // sorts before "_", and "_" before letters); equal lines keep their order.
+    // sorts before "_", and "_" before letters). Lines of one name keep their order, so the
+    // line that was read and written stays the one read; equal lines keep theirs too.
     void Sort();
 
     // Every line followed by CR LF.
@@ -33,8 +36,8 @@ public:
     const std::vector<std::string>& Lines() const { return lines_; }
 
 private:
-    // Index of the first line named `key`, or the line count when there is none.
-    std::size_t Find(std::string_view key) const;
+    // Index of the first line named `key` from `from` on, or the line count when there is none.
+    std::size_t Find(std::string_view key, std::size_t from = 0) const;
 
     std::vector<std::string> lines_;
 };

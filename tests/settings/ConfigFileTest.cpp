@@ -231,6 +231,26 @@ TEST_F(ConfigFileTest, OnlyTheFirstOfDuplicateKeysIsReadAndReplaced) {
     EXPECT_FALSE(SavedHasLine("max_driving_time=600"));
 }
 
+TEST_F(ConfigFileTest, DuplicateKeysReadBackAsTheFirstAfterASave) {
+    Load(
+        "sleeping_time=5\r\nSleeping_Time=1\r\next_driving_hours_per_week=\r\n"
+        "ext_driving_hours_per_week=**\r\nhotkey_tacho=[17][123]\r\nhotkey_tacho=[16]\r\n");
+    ASSERT_EQ(settings.sleeping_time, 5);
+    ASSERT_EQ(accounts.ext_driving_hours_per_week, "");
+    settings.hotkey_tacho.clear();  // cleared and stored in the hotkey dialog
+    ASSERT_TRUE(config.SaveConfig(settings, accounts).ok);
+
+    ConfigFile again(fake.files);
+    TachoSettings s;
+    TachoAccounts a;
+    again.LoadConfig(s, a);
+    EXPECT_EQ(s.sleeping_time, 5);
+    EXPECT_EQ(a.ext_driving_hours_per_week, "");
+    EXPECT_EQ(s.hotkey_tacho, "[123]");
+    EXPECT_TRUE(SavedHasLine("Sleeping_Time=1"));
+    EXPECT_TRUE(SavedHasLine("ext_driving_hours_per_week=**"));
+}
+
 TEST_F(ConfigFileTest, LineFormsAreMendedAndForeignLinesSurvive) {
     using namespace std::string_literals;
     Load("no equals sign\n\nsleeping_time=5\rzz=1\0max_driving_time=999\r\n"s);

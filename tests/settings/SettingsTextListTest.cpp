@@ -58,11 +58,14 @@ TEST(SettingsTextList, SetReplacesOnlyTheFirstMatchAppendsOrRemoves) {
     EXPECT_EQ(list.Lines(), (Lines{"a=9", "foo", "a=2", "b=3"}));
     list.Set("c", "x=y");
     EXPECT_EQ(list.Lines(), (Lines{"a=9", "foo", "a=2", "b=3", "c=x=y"}));
+    // The later "a=2" must not come to be read: the emptied line stays while it follows.
     list.Set("a", "");
-    EXPECT_EQ(list.Lines(), (Lines{"foo", "a=2", "b=3", "c=x=y"}));
+    EXPECT_EQ(list.Lines(), (Lines{"a=", "foo", "a=2", "b=3", "c=x=y"}));
+    EXPECT_EQ(list.Lookup("a"), "");
+    list.Set("c", "");
     list.Set("foo", "");
     list.Set("missing", "");
-    EXPECT_EQ(list.Lines(), (Lines{"foo", "a=2", "b=3", "c=x=y"}));
+    EXPECT_EQ(list.Lines(), (Lines{"a=", "foo", "a=2", "b=3"}));
 }
 
 TEST(SettingsTextList, SortsByLowerCasedBytesKeepingEqualLinesInOrder) {
@@ -73,6 +76,14 @@ TEST(SettingsTextList, SortsByLowerCasedBytesKeepingEqualLinesInOrder) {
     // "=" (0x3D) before "_" (0x5F) before letters; bytes above 0x7F last.
     EXPECT_EQ(list.Lines(), (Lines{"", "#x", "a=1", "A=1", "a_b=1", "ab=1", "alert_time=80",
                                    "alert_time_period=20", "B=1", "b=1", "zeta=1", "\xE4=1"}));
+}
+
+TEST(SettingsTextList, SortKeepsTheLinesOfOneNameInTheirOrder) {
+    auto list = ListOf("sleeping_time=5\r\nb=1\r\nSleeping_Time=1\r\nsleeping_time=\r\na=1\r\n");
+    list.Sort();
+    EXPECT_EQ(list.Lines(),
+              (Lines{"a=1", "b=1", "sleeping_time=5", "Sleeping_Time=1", "sleeping_time="}));
+    EXPECT_EQ(list.Lookup("sleeping_time"), "5");
 }
 
 TEST(SettingsTextList, SerialisesWithCrLfAfterEveryLine) {
