@@ -1,4 +1,14 @@
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+    # No GoogleTest package for the target: build it from the distribution's sources, which
+    # define the same GTest:: targets.
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    # Listing a test executable runs it through the emulator: do that when ctest runs.
+    set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+else()
+    find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 # drovana_add_test(<name> LABEL <unit|integration|e2e> SOURCES ... [LIBS ...] [ENV ...]

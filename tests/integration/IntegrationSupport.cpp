@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@ namespace drovana::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr const char* kXvfbStartLock = "/tmp/drovana-tests-xvfb-start.lock";
 
 int MillisecondsLeft(Clock::time_point deadline) {
     const auto left =
@@ -274,6 +277,12 @@ std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout) {
 }
 
 XServer::XServer(bool withWindowManager) {
+    // Xvfb servers that pick their display numbers at the same moment can end up on one number:
+    // test processes start theirs one at a time.
+    const UniqueFd startLock(::open(kXvfbStartLock, O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (startLock) {
+        ::flock(startLock.get(), LOCK_EX);
+    }
     int ready[2];
     if (::pipe(ready) != 0) {
         return;
@@ -293,9 +302,13 @@ XServer::XServer(bool withWindowManager) {
         number += c;
     }
     if (number.empty()) {
+        failure_ = "Xvfb gave no display number within 20 s";
         return;
     }
     display_ = ":" + number;
+    if (startLock) {
+        ::flock(startLock.get(), LOCK_UN);
+    }
     if (withWindowManager) {
         windowManager_.emplace(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
                                std::map<std::string, std::string>{
@@ -304,8 +317,12 @@ XServer::XServer(bool withWindowManager) {
                                    {"XDG_CONFIG_HOME", home_.file("config")},
                                    {"XDG_CACHE_HOME", home_.file("cache")},
                                });
-        if (!WaitUntil([&] { return WindowManagerIsUp(display_); }, std::chrono::seconds(20)) ||
-            !WindowManagerManagesWindows(display_)) {
+        if (!WaitUntil([&] { return WindowManagerIsUp(display_); }, std::chrono::seconds(20))) {
+            failure_ = "openbox did not come up on " + display_ + " within 20 s";
+        } else if (!WindowManagerManagesWindows(display_)) {
+            failure_ = "openbox on " + display_ + " framed no window within 20 s";
+        }
+        if (!failure_.empty()) {
             display_.clear();
         }
     }

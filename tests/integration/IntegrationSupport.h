@@ -88,12 +88,15 @@ public:
 
     // ":N", or empty when the server did not start.
     const std::string& display() const { return display_; }
+    // Why display() is empty.
+    const std::string& failure() const { return failure_; }
 
 private:
     std::optional<ChildProcess> xvfb_;
     std::optional<ChildProcess> windowManager_;
     TempDir home_;
     std::string display_;
+    std::string failure_;
 };
 
 }  // namespace drovana::testing

@@ -82,11 +82,7 @@ private:
 
 class X11ForegroundTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (server_.display().empty()) {
-            GTEST_SKIP() << "Xvfb did not start";
-        }
-    }
+    void SetUp() override { ASSERT_FALSE(server_.display().empty()) << server_.failure(); }
     // The title once it has settled on `expected` (window managers act in their own time).
     std::string titleSoon(std::string_view expected) {
         testing::WaitUntil([&] { return foreground_.foregroundTitle() == expected; }, seconds(5));
@@ -189,9 +185,7 @@ TEST_F(X11ForegroundTest, WindowThatVanishedIsNoWindowAndLaterCallsStillWork) {
 
 TEST(X11ForegroundUnderWindowManager, FollowsTheActiveWindowItPublishes) {
     testing::XServer server(true);
-    if (server.display().empty()) {
-        GTEST_SKIP() << "Xvfb with openbox did not start";
-    }
+    ASSERT_FALSE(server.display().empty()) << server.failure();
     X11Connection connection(server.display());
     X11ForegroundWindow foreground(connection);
     const auto titleSoon = [&](std::string_view expected) {
@@ -203,7 +197,9 @@ TEST(X11ForegroundUnderWindowManager, FollowsTheActiveWindowItPublishes) {
     ASSERT_NE(game, nullptr) << error;
     EXPECT_EQ(titleSoon(kGameTitle), kGameTitle);
     OtherClient observer(server.display());
-    EXPECT_TRUE(observer.rootHasActiveWindowProperty());
+    // The window manager publishes the active window just after it has moved the focus.
+    EXPECT_TRUE(
+        testing::WaitUntil([&] { return observer.rootHasActiveWindowProperty(); }, seconds(5)));
 
     auto other = sim::SimWindow::Open("Text editor", server.display(), error);
     ASSERT_NE(other, nullptr) << error;

@@ -49,11 +49,7 @@ private:
 
 class X11KeyStateTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (server_.display().empty()) {
-            GTEST_SKIP() << "Xvfb did not start";
-        }
-    }
+    void SetUp() override { ASSERT_FALSE(server_.display().empty()) << server_.failure(); }
     testing::XServer server_;
     Keyboard keyboard_{server_.display()};
     X11Connection connection_{server_.display()};

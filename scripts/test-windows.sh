@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The Windows stage: cross-builds the win64 preset with MinGW-w64 and runs its whole test suite
+# under Wine, in a fresh Wine prefix, on a private Xvfb with a PulseAudio null sink.
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$repo"
+bash scripts/install-win-deps.sh
+
+scratch="$(mktemp -d /tmp/drovana-win.XXXXXX)"
+pids=()
+cleanup() {
+    wineserver -k >/dev/null 2>&1 || true
+    for pid in "${pids[@]}"; do
+        kill "$pid" >/dev/null 2>&1 || true
+    done
+    wait >/dev/null 2>&1 || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+export WINEPREFIX="$scratch/prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export XDG_RUNTIME_DIR="$scratch/runtime"
+mkdir -p "$WINEPREFIX" "$XDG_RUNTIME_DIR/pulse"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+echo "== windows build"
+cmake --preset win64
+cmake --build --preset win64 -j "$(nproc)"
+
+echo "== windows test environment"
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+    display=$((display + 1))
+done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=":$display"
+for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$display" ] && break
+    sleep 0.1
+done
+
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+    -L "module-null-sink sink_name=nullsink" \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/pulse/native" \
+    -L module-always-sink >"$scratch/pulse.log" 2>&1 &
+pids+=($!)
+export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+for _ in $(seq 50); do
+    [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break
+    sleep 0.1
+done
+if [ -S "$XDG_RUNTIME_DIR/pulse/native" ]; then
+    export DROVANA_EXPECT_AUDIO=1
+else
+    echo "PulseAudio did not start: the sound timing tests will be skipped" >&2
+    cat "$scratch/pulse.log" >&2 || true
+fi
+
+# Wine's background processes must run before ctest, with their output elsewhere; otherwise
+# every test waits for them.
+wineserver -p </dev/null >/dev/null 2>&1
+wine wineboot </dev/null >/dev/null 2>&1
+
+echo "== windows tests"
+ctest --preset win64 -j 4

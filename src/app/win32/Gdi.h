@@ -1,0 +1,84 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace drovana::win32 {
+
+// Owns a GDI font; DeleteObject on destruction.
+class UniqueFont {
+public:
+    UniqueFont() = default;
+    explicit UniqueFont(HFONT font) : font_(font) {}
+    UniqueFont(UniqueFont&& other) noexcept : font_(std::exchange(other.font_, nullptr)) {}
+    UniqueFont& operator=(UniqueFont&& other) noexcept {
+        std::swap(font_, other.font_);
+        return *this;
+    }
+    UniqueFont(const UniqueFont&) = delete;
+    UniqueFont& operator=(const UniqueFont&) = delete;
+    ~UniqueFont() {
+        if (font_ != nullptr) {
+            ::DeleteObject(font_);
+        }
+    }
+    HFONT get() const { return font_; }
+
+private:
+    HFONT font_ = nullptr;
+};
+
+// The fonts of the windows, all 11 pixels high.
+struct Fonts {
+    UniqueFont normal;  // "MS Sans Serif"
+    UniqueFont bold;    // "MS Sans Serif", bold
+    UniqueFont edit;    // "Courier New"
+    UniqueFont hint;    // "Segoe UI"
+
+    static Fonts Create();
+};
+
+// A child control at a position of its parent's client area, in the given font.
+struct Place {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+HWND MakeControl(HWND parent, const char* windowClass, std::string_view text, DWORD style,
+                 Place place, int id, HFONT font, DWORD exStyle = 0);
+
+// A bevel drawn as one etched line along the top or the bottom edge of its rectangle.
+enum class LineEdge { Top, Bottom };
+HWND MakeEtchedLine(HWND parent, Place place, LineEdge edge);
+
+// Paints an owner-drawn flat button ("speed button"): no frame until pressed, the caption in
+// `textColour` (greyed while disabled).
+void DrawFlatButton(const DRAWITEMSTRUCT& item, COLORREF textColour);
+
+// The window's frame around a client area of this size, centred on the work area.
+RECT CentredWindowRect(int clientWidth, int clientHeight, DWORD style, DWORD exStyle);
+
+std::string WindowText(HWND window);
+
+// The window procedure of a form class. The form passed to CreateWindowEx as the creation
+// parameter gets every message from WM_NCCREATE on: attach(window) first, then handle(...).
+template <typename Form>
+LRESULT CALLBACK FormWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        auto* form = static_cast<Form*>(create->lpCreateParams);
+        form->attach(window);
+        ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto* form = reinterpret_cast<Form*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (form == nullptr) {
+        return ::DefWindowProcA(window, message, wParam, lParam);
+    }
+    return form->handle(message, wParam, lParam);
+}
+
+}  // namespace drovana::win32

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/win32/Gdi.h"
+#include "app/win32/TrayIcon.h"
+
+namespace drovana {
+class Tachograph;
+}
+
+namespace drovana::win32 {
+
+class MessageLoop;
+class TForm3;
+
+// The main window: status lines, settings panel, game-link lines, and the tray icon it hides
+// into. Every rule lives in the Tachograph; this class binds the controls to it.
+class TForm1 {
+public:
+    TForm1(HINSTANCE instance, Tachograph& tachograph, TForm3& hotkeyDialog, MessageLoop& loop,
+           const Fonts& fonts);
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+    ~TForm1();
+
+    HWND handle() const { return window_; }
+    void show();
+
+    // The window's key preview: Esc pressed on the window or any of its controls.
+    bool PreviewKey(const MSG& message);
+
+    // Runs the close order; false (and the window stays as it was) when saving failed.
+    bool closeProgram();
+
+private:
+    template <typename Form>
+    friend LRESULT CALLBACK FormWindowProc(HWND, UINT, WPARAM, LPARAM);
+    void attach(HWND window) { window_ = window; }
+    static LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR subclass, DWORD_PTR self);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleEdit(HWND edit, int index, UINT message, WPARAM wParam, LPARAM lParam);
+
+    void buildLayout();
+    void onCommand(int id, int code);
+    void Timer2Timer();
+    void FormKeyDown(int key);
+    void hideToTray();
+    void RxTrayIcon1Click(UINT mouseMessage);
+    void refreshFromCore();
+    void refreshSettingsPanel();
+    void showSaveFailure(const std::string& error);
+    HWND control(int id) const { return ::GetDlgItem(window_, id); }
+
+    Tachograph& tachograph_;
+    TForm3& hotkeyDialog_;
+    MessageLoop& loop_;
+    const Fonts& fonts_;
+    HWND window_ = nullptr;
+    HICON icon_ = nullptr;
+    HICON smallIcon_ = nullptr;
+    std::unique_ptr<TrayIcon> RxTrayIcon1;
+    bool closing_ = false;
+    bool inTick_ = false;
+    std::string shownProblem_;
+};
+
+}  // namespace drovana::win32

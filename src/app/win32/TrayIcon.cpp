@@ -1,0 +1,28 @@
+#include "app/win32/TrayIcon.h"
+
+#include <cwchar>
+
+namespace drovana::win32 {
+
+TrayIcon::TrayIcon(HWND owner, UINT callbackMessage, HICON icon) {
+    data_.cbSize = sizeof(data_);
+    data_.hWnd = owner;
+    data_.uID = 1;
+    data_.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
+    data_.uCallbackMessage = callbackMessage;
+    data_.hIcon = icon;
+    std::wcsncpy(data_.szTip, L"Drovana", sizeof(data_.szTip) / sizeof(data_.szTip[0]) - 1);
+}
+
+bool TrayIcon::setActive(bool active) {
+    if (active == active_) {
+        return true;
+    }
+    if (!::Shell_NotifyIconW(active ? NIM_ADD : NIM_DELETE, &data_) && active) {
+        return false;
+    }
+    active_ = active;
+    return true;
+}
+
+}  // namespace drovana::win32

@@ -1,0 +1,145 @@
+#include "platform/win32/Win32FileSystem.h"
+
+#include <windows.h>
+
+#include <array>
+
+#include "platform/Wildcard.h"
+#include "platform/win32/UniqueHandle.h"
+
+namespace drovana {
+namespace {
+
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE handle) : handle_(handle) {}
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    ~FindHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            ::FindClose(handle_);
+        }
+    }
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+bool IsRegularFile(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::string LastErrorText() {
+    const DWORD code = ::GetLastError();
+    std::array<char, 512> buffer{};
+    const DWORD length =
+        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                         0, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr);
+    std::string text(buffer.data(), length);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text.empty() ? "error " + std::to_string(code) : text;
+}
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk =
+            bytes.size() > 0x10000000 ? 0x10000000 : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) {
+            return false;
+        }
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+// A new, empty file beside `target` that no one else has open.
+UniqueHandle CreateTemporaryFile(const std::string& target, std::string& temporaryName) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryName = target + ".tmp-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                        std::to_string(attempt);
+        UniqueHandle file(::CreateFileA(temporaryName.c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file || ::GetLastError() != ERROR_FILE_EXISTS) {
+            return file;
+        }
+    }
+    return UniqueHandle();
+}
+
+}  // namespace
+
+bool Win32FileSystem::fileExists(std::string_view name) {
+    return !name.empty() && IsRegularFile(::GetFileAttributesA(std::string(name).c_str()));
+}
+
+std::vector<std::string> Win32FileSystem::listFiles(std::string_view pattern) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry{};
+    FindHandle find(::FindFirstFileA("*", &entry));
+    if (find.get() == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        // FindFirstFileA's own matching also tries the short 8.3 names; ours sees the long
+        // name only.
+        if (IsRegularFile(entry.dwFileAttributes) && WildcardMatch(pattern, entry.cFileName)) {
+            names.emplace_back(entry.cFileName);
+        }
+    } while (::FindNextFileA(find.get(), &entry));
+    return names;
+}
+
+std::optional<std::string> Win32FileSystem::readFile(std::string_view name) {
+    if (!fileExists(name)) {
+        return std::nullopt;
+    }
+    UniqueHandle file(::CreateFileA(std::string(name).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        return std::nullopt;
+    }
+    std::string contents;
+    std::array<char, 65536> chunk{};
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got,
+                        nullptr)) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            return contents;
+        }
+        contents.append(chunk.data(), got);
+    }
+}
+
+bool Win32FileSystem::writeFile(std::string_view name, std::string_view contents,
+                                std::string& error) {
+    const std::string target(name);
+    std::string temporaryName;
+    UniqueHandle file = CreateTemporaryFile(target, temporaryName);
+    if (!file) {
+        error = target + ": " + LastErrorText();
+        return false;
+    }
+    const bool written = WriteAll(file.get(), contents) && ::FlushFileBuffers(file.get());
+    std::string reason = written ? std::string() : LastErrorText();
+    file.reset();
+    if (written && ::MoveFileExA(temporaryName.c_str(), target.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    if (written) {
+        reason = LastErrorText();
+    }
+    ::DeleteFileA(temporaryName.c_str());
+    error = target + ": " + reason;
+    return false;
+}
+
+}  // namespace drovana

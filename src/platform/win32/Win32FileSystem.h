@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+namespace drovana {
+
+// Files of the current directory through the ANSI file calls. Names compare without regard to
+// case, as the Windows file system does.
+class Win32FileSystem final : public FileSystem {
+public:
+    Win32FileSystem() = default;
+    bool fileExists(std::string_view name) override;
+    std::vector<std::string> listFiles(std::string_view pattern) override;
+    std::optional<std::string> readFile(std::string_view name) override;
+    bool writeFile(std::string_view name, std::string_view contents, std::string& error) override;
+};
+
+}  // namespace drovana

@@ -1,0 +1,178 @@
+#include "Win32TestSupport.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace drovana::testing {
+namespace {
+
+constexpr const char* kXdotool = "/usr/bin/xdotool";
+
+LRESULT CALLBACK PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ::DefWindowProcA(window, message, wParam, lParam);
+}
+
+const char* PlainWindowClass() {
+    static const ATOM atom = [] {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = PlainWindowProc;
+        windowClass.hInstance = ::GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "DrovanaTestWindow";
+        return ::RegisterClassA(&windowClass);
+    }();
+    return atom != 0 ? "DrovanaTestWindow" : nullptr;
+}
+
+}  // namespace
+
+std::string UniqueName(std::string_view prefix) {
+    static int counter = 0;
+    return std::string(prefix) + "-" + std::to_string(::GetCurrentProcessId()) + "-" +
+           std::to_string(::GetTickCount64()) + "-" + std::to_string(++counter);
+}
+
+UniqueHandle StartProcess(const std::string& commandLine, const std::string& workingDirectory) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    std::string mutableLine = commandLine;
+    if (!::CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup,
+                          &process)) {
+        return UniqueHandle();
+    }
+    ::CloseHandle(process.hThread);
+    return UniqueHandle(process.hProcess);
+}
+
+long WaitForExit(const UniqueHandle& process, std::chrono::milliseconds timeout) {
+    if (::WaitForSingleObject(process.get(), static_cast<DWORD>(timeout.count())) !=
+        WAIT_OBJECT_0) {
+        return -1;
+    }
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.get(), &code);
+    return static_cast<long>(code);
+}
+
+bool HaveXdotool() {
+    const DWORD attributes = ::GetFileAttributesA((std::string("Z:") + kXdotool).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES;
+}
+
+bool RunXdotool(const std::string& arguments) {
+    if (!HaveXdotool()) {
+        return false;
+    }
+    // Wine starts a Unix program but gives no handle to wait on, so the shell leaves a mark
+    // when xdotool has ended.
+    const std::string mark = "/tmp/" + UniqueName("drovana-xdotool-done");
+    std::string commandLine =
+        "/bin/sh -c \"" + std::string(kXdotool) + " " + arguments + "; echo > " + mark + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process)) {
+        return false;
+    }
+    const UniqueHandle processHandle(process.hProcess);  // may be empty for a Unix program
+    const UniqueHandle threadHandle(process.hThread);
+    const std::string markSeenFromWine = "Z:" + mark;
+    for (int i = 0; i < 200; ++i) {
+        if (::GetFileAttributesA(markSeenFromWine.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            ::DeleteFileA(markSeenFromWine.c_str());
+            return true;
+        }
+        ::Sleep(100);
+    }
+    return false;
+}
+
+TemporaryCurrentDirectory::TemporaryCurrentDirectory() {
+    previous_ = std::filesystem::current_path().string();
+    path_ = (std::filesystem::temp_directory_path() / UniqueName("drovana-test")).string();
+    std::filesystem::create_directories(path_);
+    std::filesystem::current_path(path_);
+}
+
+TemporaryCurrentDirectory::~TemporaryCurrentDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+TitledWindow::TitledWindow(const std::string& title) {
+    window_ = ::CreateWindowExA(0, PlainWindowClass(), title.c_str(), WS_OVERLAPPEDWINDOW, 100, 100,
+                                300, 200, nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+    if (window_ != nullptr) {
+        ::ShowWindow(window_, SW_SHOW);
+        ::SetForegroundWindow(window_);
+        pump(std::chrono::milliseconds(200));
+    }
+}
+
+TitledWindow::~TitledWindow() {
+    if (window_ != nullptr) {
+        ::DestroyWindow(window_);
+    }
+}
+
+void TitledWindow::pump(std::chrono::milliseconds duration) {
+    const auto until = std::chrono::steady_clock::now() + duration;
+    do {
+        MSG message;
+        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageA(&message);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < until);
+}
+
+bool WriteFileBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::string SilentWav(int milliseconds) {
+    const std::uint32_t rate = 22050;
+    const std::uint32_t samples = rate * static_cast<std::uint32_t>(milliseconds) / 1000;
+    std::string wav;
+    const auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            wav.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        }
+    };
+    const auto u16 = [&](std::uint16_t v) {
+        wav.push_back(static_cast<char>(v & 0xFF));
+        wav.push_back(static_cast<char>(v >> 8));
+    };
+    wav += "RIFF";
+    u32(36 + samples * 2);
+    wav += "WAVEfmt ";
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(rate);
+    u32(rate * 2);  // bytes per second
+    u16(2);         // block align
+    u16(16);        // bits per sample
+    wav += "data";
+    u32(samples * 2);
+    wav.append(samples * 2, '\0');
+    return wav;
+}
+
+}  // namespace drovana::testing

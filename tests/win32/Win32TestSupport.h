@@ -1,0 +1,67 @@
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "platform/win32/UniqueHandle.h"
+
+namespace drovana::testing {
+
+// A name no other test run uses.
+std::string UniqueName(std::string_view prefix);
+
+// Starts a program (a Windows one, or a Unix one by its absolute path under Wine); an empty
+// handle when it cannot be started.
+UniqueHandle StartProcess(const std::string& commandLine, const std::string& workingDirectory = {});
+
+// Waits for a process to end; its exit code, or -1 on time-out.
+long WaitForExit(const UniqueHandle& process, std::chrono::milliseconds timeout);
+
+// Runs xdotool with these arguments (Wine starts Unix programs by their path; the arguments go
+// through /bin/sh, so quote with single quotes) and waits for it to end. False when xdotool is
+// not there or does not end in time.
+bool RunXdotool(const std::string& arguments);
+bool HaveXdotool();
+
+// A fresh directory under the temporary folder that becomes the current one; the old current
+// directory comes back and the directory is removed at destruction.
+class TemporaryCurrentDirectory {
+public:
+    TemporaryCurrentDirectory();
+    TemporaryCurrentDirectory(const TemporaryCurrentDirectory&) = delete;
+    TemporaryCurrentDirectory& operator=(const TemporaryCurrentDirectory&) = delete;
+    ~TemporaryCurrentDirectory();
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string previous_;
+    std::string path_;
+};
+
+// A visible top-level window with a title, pumped on the calling thread by pump().
+class TitledWindow {
+public:
+    explicit TitledWindow(const std::string& title);
+    TitledWindow(const TitledWindow&) = delete;
+    TitledWindow& operator=(const TitledWindow&) = delete;
+    ~TitledWindow();
+
+    HWND handle() const { return window_; }
+    // Handles the pending messages for about this long.
+    static void pump(std::chrono::milliseconds duration);
+
+private:
+    HWND window_ = nullptr;
+};
+
+bool WriteFileBytes(const std::string& path, std::string_view bytes);
+std::string ReadFileBytes(const std::string& path);
+
+// A RIFF WAVE file of silence, 16-bit mono at 22050 Hz, lasting `milliseconds`.
+std::string SilentWav(int milliseconds);
+
+}  // namespace drovana::testing
