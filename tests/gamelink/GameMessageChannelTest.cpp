@@ -130,6 +130,7 @@ struct DropCase {
     bool readyEvent;
     bool block;
     bool mappable;
+    std::size_t blockSize = kBlockSize;
 };
 
 class SendGameMessageDrops : public SendGameMessageTest,
@@ -137,7 +138,8 @@ class SendGameMessageDrops : public SendGameMessageTest,
 
 TEST_P(SendGameMessageDrops, LineAfterTheWaitWhenAPieceIsMissing) {
     fake.installPlugin();
-    BlockBytes().assign(kBlockSize, std::byte{0x55});
+    // Exactly the block's size, so that AddressSanitizer sees a byte written past a short one.
+    BlockBytes() = std::vector<std::byte>(GetParam().blockSize, std::byte{0x55});
     if (!GetParam().readyEvent) {
         fake.events.existing.erase("SCSMemoryReady");
     }
@@ -152,14 +154,15 @@ TEST_P(SendGameMessageDrops, LineAfterTheWaitWhenAPieceIsMissing) {
     EXPECT_TRUE(fake.log.with("set-event").empty());
     EXPECT_TRUE(fake.gameLines.empty());
     if (GetParam().block) {
-        EXPECT_EQ(BlockBytes(), std::vector<std::byte>(kBlockSize, std::byte{0x55}));
+        EXPECT_EQ(BlockBytes(), std::vector<std::byte>(GetParam().blockSize, std::byte{0x55}));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SendGameMessageDrops,
                          testing::Values(DropCase{"NoReadyEvent", false, true, true},
                                          DropCase{"NoBlock", true, false, true},
-                                         DropCase{"UnmappableView", true, true, false}),
+                                         DropCase{"UnmappableView", true, true, false},
+                                         DropCase{"ShortBlock", true, true, true, 4095}),
                          [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace

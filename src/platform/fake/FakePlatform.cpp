@@ -40,6 +40,9 @@ public:
     std::unique_ptr<SharedMemoryView> map(std::size_t length) override {
         auto it = memory_.blocks.find(name_);
         std::string entry = "map " + name_ + " " + std::to_string(length);
+        if (it != memory_.blocks.end() && it->second.onMap) {
+            it->second.onMap(it->second.bytes);
+        }
         if (it == memory_.blocks.end() || !it->second.mappable ||
             it->second.bytes.size() < length) {
             log_.add(entry + " failed");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -23,6 +24,9 @@ struct CallLog {
 struct FakeBlock {
     std::vector<std::byte> bytes;
     bool mappable = true;
+    // Runs at every map of the block, before its size is checked: the plugin rewriting (or
+    // resizing) the block while the system reads it.
+    std::function<void(std::vector<std::byte>&)> onMap;
 };
 
 class FakeSharedMemory final : public SharedMemory {
