@@ -67,7 +67,7 @@ std::string ShortWav() {
 class DesktopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(x_.display().empty()) << "Xvfb did not start";
+        ASSERT_FALSE(x_.display().empty()) << x_.failure();
         tray_.emplace(
             std::vector<std::string>{"/usr/bin/trayer", "--edge", "bottom", "--align", "right",
                                      "--widthtype", "pixel", "--width", "200", "--heighttype",
