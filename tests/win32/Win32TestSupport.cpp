@@ -63,15 +63,11 @@ bool HaveXdotool() {
     return attributes != INVALID_FILE_ATTRIBUTES;
 }
 
-bool RunXdotool(const std::string& arguments) {
-    if (!HaveXdotool()) {
-        return false;
-    }
+bool RunUnixCommand(const std::string& shellCommand) {
     // Wine starts a Unix program but gives no handle to wait on, so the shell leaves a mark
-    // when xdotool has ended.
-    const std::string mark = "/tmp/" + UniqueName("drovana-xdotool-done");
-    std::string commandLine =
-        "/bin/sh -c \"" + std::string(kXdotool) + " " + arguments + "; echo > " + mark + "\"";
+    // when the command has ended.
+    const std::string mark = "/tmp/" + UniqueName("drovana-unix-done");
+    std::string commandLine = "/bin/sh -c \"" + shellCommand + "; echo > " + mark + "\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
@@ -90,6 +86,10 @@ bool RunXdotool(const std::string& arguments) {
         ::Sleep(100);
     }
     return false;
+}
+
+bool RunXdotool(const std::string& arguments) {
+    return HaveXdotool() && RunUnixCommand(std::string(kXdotool) + " " + arguments);
 }
 
 TemporaryCurrentDirectory::TemporaryCurrentDirectory() {

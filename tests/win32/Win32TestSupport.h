@@ -20,6 +20,10 @@ UniqueHandle StartProcess(const std::string& commandLine, const std::string& wor
 // Waits for a process to end; its exit code, or -1 on time-out.
 long WaitForExit(const UniqueHandle& process, std::chrono::milliseconds timeout);
 
+// Runs a /bin/sh command line (Wine starts Unix programs by their path; quote with single
+// quotes) and waits for it to end. False when it cannot start or does not end within 20 s.
+bool RunUnixCommand(const std::string& shellCommand);
+
 // Runs xdotool with these arguments (Wine starts Unix programs by their path; the arguments go
 // through /bin/sh, so quote with single quotes) and waits for it to end. False when xdotool is
 // not there or does not end in time.

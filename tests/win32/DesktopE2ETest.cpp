@@ -1,0 +1,288 @@
+// drovana.exe beside the Windows simulator, under Wine on the test display: start without a
+// config.cfg, a minute of driving, the periodic save, the second copy, Esc and the tray icon,
+// close with and without a failed save.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Win32TestSupport.h"
+#include "WinGameSimulator.h"
+#include "WinSimWindow.h"
+
+namespace drovana::testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr const char* kMainTitle = "Drovana for ETS2/ATS";
+constexpr int kLabel7Id = 100;  // ControlIds.h of the program
+constexpr UINT kTrayMessage = WM_APP + 1;
+
+// A path of the build tree as a Windows program names it: on Wine's drive for the Unix root.
+std::string WinePath(const char* unixPath) {
+    return std::string("Z:") + unixPath;
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        ::Sleep(50);
+    }
+    return true;
+}
+
+struct FoundWindow {
+    DWORD processId;
+    std::string title;
+    HWND window = nullptr;
+};
+
+// A top-level window of that process with that title (visible or not).
+HWND FindProcessWindow(DWORD processId, const std::string& title) {
+    FoundWindow search{processId, title};
+    ::EnumWindows(
+        [](HWND window, LPARAM found) -> BOOL {
+            auto& wanted = *reinterpret_cast<FoundWindow*>(found);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            char text[256] = {};
+            ::GetWindowTextA(window, text, sizeof(text));
+            if (owner == wanted.processId && wanted.title == text) {
+                wanted.window = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.window;
+}
+
+int CountWindowsTitled(const std::string& title) {
+    std::pair<std::string, int> count{title, 0};
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& [wanted, n] = *reinterpret_cast<std::pair<std::string, int>*>(data);
+            char text[256] = {};
+            ::GetWindowTextA(window, text, sizeof(text));
+            n += wanted == text ? 1 : 0;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count.second;
+}
+
+std::string ChildTexts(HWND parent) {
+    std::string texts;
+    ::EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM data) -> BOOL {
+            char text[512] = {};
+            ::GetWindowTextA(child, text, sizeof(text));
+            *reinterpret_cast<std::string*>(data) += std::string(text) + "\n";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+std::string ControlText(HWND window, int id) {
+    char text[512] = {};
+    ::GetWindowTextA(::GetDlgItem(window, id), text, sizeof(text));
+    return text;
+}
+
+// One copy of the program in a folder of its own.
+class Program {
+public:
+    explicit Program(const fs::path& folder) : folder_(folder) {
+        process_ = StartProcess("\"" + WinePath(DROVANA_PROGRAM) + "\"", folder.string());
+        processId_ = process_ ? ::GetProcessId(process_.get()) : 0;
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    ~Program() {
+        if (process_ && WaitForExit(process_, 0ms) == -1) {
+            ::TerminateProcess(process_.get(), 1);
+            WaitForExit(process_, 10s);
+        }
+    }
+
+    // The window once it is shown (a window found earlier may still take the focus).
+    HWND waitForWindow(const std::string& title, std::chrono::milliseconds timeout = 30s) {
+        HWND found = nullptr;
+        WaitFor(
+            [&] {
+                found = FindProcessWindow(processId_, title);
+                return found != nullptr && ::IsWindowVisible(found);
+            },
+            timeout);
+        return found;
+    }
+    long waitForExit(std::chrono::milliseconds timeout) { return WaitForExit(process_, timeout); }
+    bool running() { return WaitForExit(process_, 0ms) == -1; }
+    fs::path file(const char* name) const { return folder_ / name; }
+
+private:
+    fs::path folder_;
+    UniqueHandle process_;
+    DWORD processId_ = 0;
+};
+
+class DesktopE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::GetSystemMetrics(SM_CXSCREEN) <= 0) {
+            GTEST_SKIP() << "no display";
+        }
+        folder_ = fs::temp_directory_path() / UniqueName("drovana-e2e");
+        fs::create_directories(folder_ / "first");
+        fs::create_directories(folder_ / "second");
+        std::string error;
+        simulator_ = sim::WinGameSimulator::Create(sim::WinGameLinkNames{}, false, error);
+        ASSERT_NE(simulator_, nullptr) << error;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    // The game window in front, as the player would have it.
+    void focusGame() {
+        if (!game_) {
+            std::string error;
+            game_ = sim::WinSimWindow::Open("Euro Truck Simulator 2", error);
+            ASSERT_NE(game_, nullptr) << error;
+        }
+        // Without a window manager, a focus change that the X server reports late can hand the
+        // foreground back to the program: ask until the game stays in front for a second.
+        int inFront = 0;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (::GetForegroundWindow() == game_->handle()) {
+                    return ++inFront >= 20;
+                }
+                inFront = 0;
+                game_->show();
+                RunXdotool("search --name '^Euro Truck Simulator 2$' windowfocus --sync %1");
+                return false;
+            },
+            20s))
+            << "the game window does not stay in front";
+    }
+
+    fs::path folder_;
+    std::unique_ptr<sim::WinGameSimulator> simulator_;
+    std::unique_ptr<sim::WinSimWindow> game_;
+};
+
+TEST_F(DesktopE2ETest, MinuteOfDrivingIsBookedAndSavedOnTheSixthCountingTick) {
+    Program program(folder_ / "first");
+    HWND main = program.waitForWindow(kMainTitle);
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(fs::exists(program.file("config.cfg")));
+    EXPECT_EQ(ControlText(main, kLabel7Id), "Current game time: ");
+
+    simulator_->setClock(600);
+    simulator_->setSpeedKmh(80);
+    focusGame();
+    ASSERT_TRUE(WaitFor([&] { return ControlText(main, kLabel7Id) != "Current game time: "; }, 10s))
+        << "no tick read the telemetry";
+    EXPECT_EQ(ControlText(main, kLabel7Id), "Current game time: wk 1, Mon 10:00");
+
+    simulator_->setActive(1);
+    simulator_->setClock(601);
+    const auto countingFrom = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(program.file("config.cfg")); }, 20s));
+    // Six counting ticks take at least five timer periods.
+    EXPECT_GE(std::chrono::steady_clock::now() - countingFrom, 2500ms);
+    const std::string saved = ReadFileBytes(program.file("config.cfg").string());
+    EXPECT_NE(saved.find("tacho_driving_time=1\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("tacho_week_driving_time=1\r\n"), std::string::npos) << saved;
+    EXPECT_FALSE(fs::exists(program.file("config.cfg.bak")));
+
+    // The window as the player sees it, for a look against the layout.
+    fs::create_directories(WinePath(DROVANA_ARTIFACTS));
+    game_->hide();  // it would cover part of the window
+    ::ShowWindow(main, SW_SHOW);
+    ::SetForegroundWindow(main);
+    ::Sleep(1000);
+    EXPECT_TRUE(RunUnixCommand("import -window \\\"$(xdotool search --name '" +
+                               std::string(kMainTitle) + "' | head -n 1)\\\" '" +
+                               DROVANA_ARTIFACTS + "/win32-main-window.png'"));
+}
+
+TEST_F(DesktopE2ETest, SecondCopyIsRefusedAndLeavesNoTrace) {
+    Program first(folder_ / "first");
+    ASSERT_NE(first.waitForWindow(kMainTitle), nullptr);
+
+    Program second(folder_ / "second");
+    HWND box = second.waitForWindow("Drovana");
+    ASSERT_NE(box, nullptr) << "no message box from the second copy";
+    EXPECT_NE(ChildTexts(box).find("The program is already running!"), std::string::npos)
+        << ChildTexts(box);
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(second.waitForExit(20s), 0);
+
+    EXPECT_TRUE(fs::is_empty(folder_ / "second"));
+    EXPECT_EQ(CountWindowsTitled(kMainTitle), 1);
+    EXPECT_TRUE(first.running());
+    EXPECT_FALSE(fs::exists(first.file("config.cfg")));
+}
+
+TEST_F(DesktopE2ETest, EscHidesToTheTrayLeftClickShowsRightClickCloses) {
+    Program program(folder_ / "first");
+    HWND main = program.waitForWindow(kMainTitle);
+    ASSERT_NE(main, nullptr);
+
+    ::PostMessageA(main, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(main) == FALSE; }, 10s))
+        << "Esc did not hide the window";
+    // The shell reports clicks on the icon to the window as its callback message.
+    ::PostMessageA(main, kTrayMessage, 1, WM_LBUTTONUP);
+    ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(main) != FALSE; }, 10s));
+
+    ::PostMessageA(main, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(main) == FALSE; }, 10s));
+    ::PostMessageA(main, kTrayMessage, 1, WM_RBUTTONUP);
+    EXPECT_EQ(program.waitForExit(20s), 0);
+    const std::string saved = ReadFileBytes(program.file("config.cfg").string());
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(ReadFileBytes(program.file("config.cfg.bak").string()), saved);
+}
+
+TEST_F(DesktopE2ETest, CloseWithAFailedSaveShowsWhyAndKeepsRunning) {
+    Program program(folder_ / "first");
+    HWND main = program.waitForWindow(kMainTitle);
+    ASSERT_NE(main, nullptr);
+    fs::create_directory(program.file("config.cfg"));  // the save cannot replace a folder
+
+    ::PostMessageA(main, WM_CLOSE, 0, 0);
+    HWND box = program.waitForWindow("Drovana");
+    ASSERT_NE(box, nullptr) << "the failure was not shown";
+    EXPECT_NE(ChildTexts(box).find("config.cfg could not be saved"), std::string::npos)
+        << ChildTexts(box);
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ::Sleep(1500);
+    EXPECT_TRUE(program.running());
+    EXPECT_TRUE(::IsWindow(main));
+    EXPECT_FALSE(fs::exists(program.file("config.cfg.bak")));
+
+    fs::remove(program.file("config.cfg"));
+    ::PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(20s), 0);
+    const std::string saved = ReadFileBytes(program.file("config.cfg").string());
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(ReadFileBytes(program.file("config.cfg.bak").string()), saved);
+}
+
+}  // namespace
+}  // namespace drovana::testing

@@ -1,0 +1,186 @@
+// drovana-sim.exe: the game's side of the game link on Windows, for tests, demos and players
+// without the game. The same options, commands and output as the Linux drovana-sim.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "WinGameSimulator.h"
+#include "WinSimCommands.h"
+
+namespace {
+
+using drovana::sim::WinGameSimulator;
+using drovana::sim::WinSimCommands;
+
+constexpr std::string_view kUsage =
+    "Usage: drovana-sim [options]\n"
+    "Creates the game link's objects (the file mappings SCSTelemetryExample and\n"
+    "SCSTelemetryLogInput, the events SCSMemoryComplete and SCSMemoryReady), takes every line\n"
+    "handed to the game and prints it, and runs commands from a script file or standard input.\n"
+    "Windows removes the objects when the simulator ends, however it ends.\n"
+    "\n"
+    "Options:\n"
+    "  --script FILE   read the commands from FILE instead of standard input\n"
+    "  --stay          keep running at the end of the input until ended (Ctrl-C)\n"
+    "  --replace       use objects of the same names that already exist\n"
+    "  --window        show the game window (\"Euro Truck Simulator 2\") and focus it\n"
+    "  --title TEXT    show the game window with this title\n"
+    "  --active N, --clock N, --speed KMH, --limit KMH, --rate R\n"
+    "                  start values, as the commands of the same name\n"
+    "  --help          show this text\n"
+    "\n"
+    "Output, one line each, flushed: \"[SECONDS] ready\" once the objects exist,\n"
+    "\"[SECONDS] line: TEXT\" for every game line (control characters and \\ written as \\xNN),\n"
+    "\"[SECONDS] echo: TEXT\", and \"[SECONDS] stopped\" at the end. SECONDS count from the\n"
+    "start. Errors go to standard error.\n"
+    "\n";
+
+// Writes stamped output lines from any thread.
+class Output {
+public:
+    void print(std::string_view text) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        const std::lock_guard lock(mutex_);
+        std::printf("[%.3f] %.*s\n", seconds, static_cast<int>(text.size()), text.data());
+        std::fflush(stdout);
+    }
+
+private:
+    std::mutex mutex_;
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+std::string Printable(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+struct Options {
+    std::string scriptPath;
+    bool stay = false;
+    bool replace = false;
+    std::vector<std::string> startCommands;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options, int& exitCode) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--help") {
+            std::fputs(std::string(kUsage).c_str(), stdout);
+            std::fputs(std::string(drovana::sim::WinCommandHelp()).c_str(), stdout);
+            exitCode = 0;
+            return false;
+        }
+        if (arg == "--stay" || arg == "--replace") {
+            (arg == "--stay" ? options.stay : options.replace) = true;
+        } else if (arg == "--window") {
+            options.startCommands.emplace_back("show");
+        } else if (arg == "--script" && hasValue) {
+            options.scriptPath = args[++i];
+        } else if ((arg == "--title" || arg == "--active" || arg == "--clock" || arg == "--speed" ||
+                    arg == "--limit" || arg == "--rate") &&
+                   hasValue) {
+            options.startCommands.push_back(std::string(arg.substr(2)) + " " +
+                                            std::string(args[++i]));
+        } else {
+            std::fprintf(stderr, "drovana-sim: unknown or incomplete option '%.*s' (see --help)\n",
+                         static_cast<int>(arg.size()), arg.data());
+            exitCode = 2;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs the commands of `input` until its end or a quit: 0, 2 after a bad command in a script
+// file, or -1 at the end of the input.
+int RunInput(std::istream& input, bool isScript, WinSimCommands& commands) {
+    std::string line;
+    for (int lineNumber = 1; std::getline(input, line); ++lineNumber) {
+        std::string error;
+        const auto outcome = commands.run(line, error);
+        if (outcome == WinSimCommands::Outcome::Quit) {
+            return 0;
+        }
+        if (outcome == WinSimCommands::Outcome::Error) {
+            std::fprintf(stderr, "drovana-sim: line %d: %s\n", lineNumber, error.c_str());
+            if (isScript) {
+                return 2;
+            }
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    int exitCode = 0;
+    if (!ParseOptions(argc, argv, options, exitCode)) {
+        return exitCode;
+    }
+    std::ifstream script;
+    if (!options.scriptPath.empty()) {
+        script.open(options.scriptPath, std::ios::binary);
+        if (!script) {
+            std::fprintf(stderr, "drovana-sim: cannot read %s\n", options.scriptPath.c_str());
+            return 1;
+        }
+    }
+
+    Output output;
+    {
+        std::string error;
+        auto simulator =
+            WinGameSimulator::Create(drovana::sim::WinGameLinkNames{}, options.replace, error,
+                                     [&output](const drovana::sim::WinGameLine& line) {
+                                         output.print("line: " + Printable(line.text));
+                                     });
+        if (!simulator) {
+            std::fprintf(stderr, "drovana-sim: %s\n", error.c_str());
+            return 1;
+        }
+        output.print("ready");
+        WinSimCommands commands(
+            *simulator,
+            [](std::chrono::duration<double> pause) {
+                ::Sleep(static_cast<DWORD>(pause.count() * 1000.0));
+                return true;
+            },
+            [&output](std::string_view text) { output.print(text); });
+        for (const std::string& command : options.startCommands) {
+            if (commands.run(command, error) == WinSimCommands::Outcome::Error) {
+                std::fprintf(stderr, "drovana-sim: --%s\n", error.c_str());
+                return 2;
+            }
+        }
+        const int result = options.scriptPath.empty() ? RunInput(std::cin, false, commands)
+                                                      : RunInput(script, true, commands);
+        if (result < 0 && options.stay) {
+            ::Sleep(INFINITE);
+        }
+        exitCode = result < 0 ? 0 : result;
+    }
+    output.print("stopped");
+    return exitCode;
+}
