@@ -30,8 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kTemporaryPrefix = "config.cfg.tmp-";
-
 // Names created in, or renamed into, one folder, as inotify reports them.
 class FolderWatch {
 public:
@@ -84,14 +82,6 @@ bool IsTemporary(std::uint32_t mask, std::string_view name) {
 
 bool IsCompletedSave(std::uint32_t mask, std::string_view name) {
     return (mask & IN_MOVED_TO) != 0 && name == "config.cfg";
-}
-
-int TemporaryFilesIn(const std::string& folder) {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        count += entry.path().filename().string().starts_with(kTemporaryPrefix) ? 1 : 0;
-    }
-    return count;
 }
 
 enum class KillMoment { DuringStart, DuringSave, AnyTimeAfterSave };

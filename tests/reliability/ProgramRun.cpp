@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string_view>
@@ -28,6 +29,14 @@ std::unique_ptr<ChildProcess> StartProgramIn(const std::string& folder,
     const std::lock_guard lock(startMutex);
     ScopedCurrentDirectory inFolder(folder);
     return std::make_unique<ChildProcess>(std::vector<std::string>{DROVANA_PROGRAM}, env);
+}
+
+int TemporaryFilesIn(const std::string& folder) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        count += entry.path().filename().string().starts_with(kTemporaryPrefix) ? 1 : 0;
+    }
+    return count;
 }
 
 long ResidentKilobytes(pid_t pid) {

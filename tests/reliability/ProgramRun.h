@@ -22,6 +22,12 @@ std::map<std::string, std::string> ProgramEnvironment(const std::string& display
 std::unique_ptr<ChildProcess> StartProgramIn(const std::string& folder,
                                              const std::map<std::string, std::string>& env);
 
+// The program saves through a temporary file of this prefix beside config.cfg.
+inline constexpr const char* kTemporaryPrefix = "config.cfg.tmp-";
+
+// How many of those lie in `folder`.
+int TemporaryFilesIn(const std::string& folder);
+
 // VmRSS of a running process in KiB, 0 when it cannot be read.
 long ResidentKilobytes(pid_t pid);
 

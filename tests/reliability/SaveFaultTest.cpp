@@ -1,0 +1,220 @@
+// Saves that fail with the real program: a full file system, a read-only one, a file-size
+// limit. The accounts stay in memory, the next save after the fault succeeds, a close during the
+// fault shows the error box and keeps the program running, and a close after it completes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "GameSimulator.h"
+#include "IntegrationSupport.h"
+#include "ProgramRun.h"
+#include "SavedConfig.h"
+#include "SimWindow.h"
+#include "platform/linux/UniqueFd.h"
+
+namespace drovana::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kMainTitle = "Drovana for ETS2/ATS";
+
+// A way to make writing in a folder fail while the program runs, and to end it again.
+class SaveFault {
+public:
+    virtual ~SaveFault() = default;
+    // Empty when the fault can be made here; else why not.
+    virtual std::string prepare(const std::string& folder) = 0;
+    virtual void make(pid_t program) = 0;
+    virtual void clear(pid_t program) = 0;
+};
+
+// A small tmpfs mounted over the folder (root, or a user allowed to mount).
+class MountedFolder : public SaveFault {
+public:
+    ~MountedFolder() override {
+        if (!folder_.empty()) {
+            ::umount2(folder_.c_str(), MNT_DETACH);
+        }
+    }
+    std::string prepare(const std::string& folder) override {
+        if (::mount("drovana-test", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    "size=256k,mode=0755") != 0) {
+            return std::string("cannot mount a tmpfs for the fault: ") + std::strerror(errno);
+        }
+        folder_ = folder;
+        return {};
+    }
+
+protected:
+    std::string folder_;
+};
+
+class FullFileSystem : public MountedFolder {
+public:
+    void make(pid_t) override {
+        const std::string filler = folder_ + "/filler";
+        UniqueFd fd(::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        const std::string block(4096, 'x');
+        while (fd && ::write(fd.get(), block.data(), block.size()) > 0) {
+        }
+        ASSERT_EQ(errno, ENOSPC);
+    }
+    void clear(pid_t) override { ASSERT_EQ(::unlink((folder_ + "/filler").c_str()), 0); }
+};
+
+class ReadOnlyFileSystem : public MountedFolder {
+public:
+    void make(pid_t) override { Remount(MS_RDONLY); }
+    void clear(pid_t) override { Remount(0); }
+
+private:
+    void Remount(unsigned long flags) {
+        ASSERT_EQ(::mount(nullptr, folder_.c_str(), nullptr,
+                          MS_REMOUNT | MS_NOSUID | MS_NODEV | flags, nullptr),
+                  0)
+            << std::strerror(errno);
+    }
+};
+
+// RLIMIT_FSIZE set on the running program. Writing past it raises SIGXFSZ, whose default action
+// ends the process: the program inherits the signal ignored from here, so that the write fails
+// with EFBIG instead.
+class FileSizeLimit : public SaveFault {
+public:
+    ~FileSizeLimit() override { ::signal(SIGXFSZ, previous_); }
+    std::string prepare(const std::string&) override {
+        previous_ = ::signal(SIGXFSZ, SIG_IGN);
+        return {};
+    }
+    void make(pid_t program) override { SetSoftLimit(program, 64); }
+    void clear(pid_t program) override { SetSoftLimit(program, RLIM_INFINITY); }
+
+private:
+    static void SetSoftLimit(pid_t program, rlim_t bytes) {
+        rlimit limit{};
+        ASSERT_EQ(::prlimit(program, RLIMIT_FSIZE, nullptr, &limit), 0) << std::strerror(errno);
+        limit.rlim_cur = std::min(bytes, limit.rlim_max);
+        ASSERT_EQ(::prlimit(program, RLIMIT_FSIZE, &limit, nullptr), 0) << std::strerror(errno);
+    }
+    sighandler_t previous_ = SIG_DFL;
+};
+
+struct FaultCase {
+    const char* name;
+    std::function<std::unique_ptr<SaveFault>()> create;
+};
+
+class SaveFaultTest : public ::testing::TestWithParam<FaultCase> {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(x_.display().empty()) << x_.failure();
+        fault_ = GetParam().create();
+        const std::string reason = fault_->prepare(data_.path());
+        if (!reason.empty()) {
+            GTEST_SKIP() << reason;
+        }
+        std::string error;
+        simulator_ = sim::GameSimulator::Create(sim::GameLinkNames{}, true, error);
+        ASSERT_NE(simulator_, nullptr) << error;
+        simulator_->setClock(20000);
+        simulator_->setSpeedKmh(80.0);
+        simulator_->setActive(1);
+        program_ = StartProgramIn(data_.path(), env_);
+        ASSERT_TRUE(WaitForWindow(kMainTitle, true)) << "the main window did not appear";
+        game_ = sim::SimWindow::Open("Euro Truck Simulator 2", x_.display(), error);
+        ASSERT_NE(game_, nullptr) << error;
+        game_->focus();
+    }
+
+    bool WaitForWindow(const std::string& title, bool visible) {
+        return WaitUntil([&] { return VisibleWindows(title, env_).empty() != visible; }, 15s);
+    }
+
+    std::string Config() const { return ReadBytes(data_.file("config.cfg")); }
+
+    // Waits until config.cfg, in its form, books `minutes` of driving.
+    bool WaitForSavedDriving(double minutes, std::chrono::milliseconds timeout) {
+        return WaitUntil(
+            [&] {
+                SavedConfig saved;
+                return CheckSavedForm(Config(), saved).empty() &&
+                       saved.real("tacho_driving_time") == minutes;
+            },
+            timeout);
+    }
+
+    bool ProgramRuns() { return !program_->wait(0ms).has_value(); }
+
+    XServer x_{true};
+    TempDir data_;
+    TempDir home_;
+    TempDir runtime_;
+    std::map<std::string, std::string> env_ =
+        ProgramEnvironment(x_.display(), runtime_.path(), home_.path());
+    std::unique_ptr<SaveFault> fault_;  // after data_: undone before the folder goes
+    std::unique_ptr<sim::GameSimulator> simulator_;
+    std::unique_ptr<sim::SimWindow> game_;
+    std::unique_ptr<ChildProcess> program_;
+};
+
+TEST_P(SaveFaultTest, AccountsWaitInMemoryAndCloseReportsTheFailureUntilTheFaultIsGone) {
+    ASSERT_TRUE(WaitForSavedDriving(0, 15s)) << Config();
+    simulator_->setClock(20030);
+    ASSERT_TRUE(WaitForSavedDriving(30, 10s)) << Config();
+
+    fault_->make(program_->pid());
+    const std::string beforeFault = Config();
+    simulator_->setClock(20050);
+    std::this_thread::sleep_for(4s);  // more than one save period of counting ticks
+    EXPECT_TRUE(ProgramRuns()) << "a failed periodic save ended the program";
+    EXPECT_EQ(Config(), beforeFault) << "config.cfg changed although saving fails";
+    EXPECT_EQ(TemporaryFilesIn(data_.path()), 0) << "a failed save left its temporary file";
+
+    program_->signal(SIGTERM);
+    ASSERT_TRUE(WaitForWindow("Drovana", true)) << "no error box at a close that cannot save";
+    EXPECT_TRUE(ProgramRuns()) << "the close went on although the save failed";
+    EXPECT_FALSE(std::filesystem::exists(data_.file("config.cfg.bak")));
+    EXPECT_EQ(Config(), beforeFault);
+    const auto box = VisibleWindows("Drovana", env_);
+    ASSERT_FALSE(box.empty());
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", box.front()}, env_));
+    ASSERT_TRUE(Xdotool({"key", "--clearmodifiers", "Return"}, env_));
+    ASSERT_TRUE(WaitForWindow("Drovana", false)) << "the error box did not close";
+    game_->focus();
+    EXPECT_TRUE(ProgramRuns());
+
+    // The minutes driven during the fault were kept: the next periodic save writes them.
+    fault_->clear(program_->pid());
+    EXPECT_TRUE(WaitForSavedDriving(50, 10s)) << Config();
+
+    program_->signal(SIGTERM);
+    const auto status = program_->wait(15s);
+    ASSERT_TRUE(status.has_value()) << "the close after the fault did not end the program";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+    EXPECT_EQ(ReadBytes(data_.file("config.cfg.bak")), Config());
+    EXPECT_TRUE(WaitForSavedDriving(50, 0ms)) << Config();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SaveFaultTest,
+    ::testing::Values(
+        FaultCase{"FullFileSystem", [] { return std::make_unique<FullFileSystem>(); }},
+        FaultCase{"ReadOnlyFileSystem", [] { return std::make_unique<ReadOnlyFileSystem>(); }},
+        FaultCase{"FileSizeLimit", [] { return std::make_unique<FileSizeLimit>(); }}),
+    [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace drovana::testing
