@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The accelerated fortnight: the real program beside drovana-sim under a private Xvfb, its
+# accounts checked against the test's own booking model, its resident memory sampled.
+#
+#   bash scripts/soak.sh [--asan] [game-days]   (default 14)
+set -euo pipefail
+asan=()
+if [ "${1:-}" = "--asan" ]; then
+    asan=(--asan)
+    shift
+fi
+exec bash "$(dirname "$0")/reliability-test.sh" "${asan[@]}" 'SoakTest.*' \
+    DROVANA_SOAK_DAYS="${1:-14}"
