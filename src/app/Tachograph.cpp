@@ -30,6 +30,9 @@ Tachograph::StartResult Tachograph::FormCreate() {
     runtime_.announced_limit_kmh = 0.0F;
     save_counter_ = 0;
     config_read_failed_ = config_.LoadConfig(settings_, accounts_).readFailed;
+    if (config_read_failed_) {
+        KeepUnreadableConfig();
+    }
     panel_.ShowSwitches();
     status_lines_ = UpdateStatusLabels(accounts_, settings_);
     panel_.FillEdits();
@@ -38,6 +41,22 @@ Tachograph::StartResult Tachograph::FormCreate() {
     catalogue_ = LoadSoundCatalogue(platform_.files);
     phase_ = Phase::Running;
     return StartResult::Started;
+}
+
+// A config.cfg that exists but cannot be read would be replaced by the first save, and the
+// accounts in it lost; its bytes are moved aside first, under a name that is free.
+void Tachograph::KeepUnreadableConfig() {
+    std::string kept(kConfigFileName);
+    kept += ".unreadable";
+    for (int n = 1; n < 100 && platform_.files.fileExists(kept); ++n) {
+        kept = std::string(kConfigFileName) + ".unreadable." + std::to_string(n);
+    }
+    std::string error;
+    if (platform_.files.renameFile(kConfigFileName, kept, error)) {
+        start_problem_ = "config.cfg could not be read; it is kept as " + kept;
+    } else {
+        start_problem_ = "config.cfg could not be read: " + error;
+    }
 }
 
 void Tachograph::ReleaseInstance() {
@@ -132,6 +151,9 @@ void Tachograph::NoteSave(const SaveResult& result) {
 std::string Tachograph::problem() const {
     if (!save_problem_.empty()) {
         return "Saving failed: " + save_problem_;
+    }
+    if (!start_problem_.empty()) {
+        return start_problem_;
     }
     if (!tick_error_.empty()) {
         return "Error: " + tick_error_;

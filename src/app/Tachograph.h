@@ -69,6 +69,7 @@ public:
 private:
     enum class Phase { Created, Running, Closing, Ended };
 
+    void KeepUnreadableConfig();
     void RunTickSteps();
     SaveResult SaveConfig();
     void NoteSave(const SaveResult& result);
@@ -95,6 +96,7 @@ private:
     StatusLines status_lines_;
     bool config_read_failed_ = false;
     std::string save_problem_;
+    std::string start_problem_;
     std::string tick_error_;
 };
 

@@ -29,6 +29,10 @@ public:
     // whole. Returns false and a reason in `error` when it fails.
     virtual bool writeFile(std::string_view name, std::string_view contents,
                            std::string& error) = 0;
+
+    // Gives the regular file `from` the new name `to`, keeping its bytes untouched. Fails, with a
+    // reason in `error`, when `from` is missing or a file named `to` exists already.
+    virtual bool renameFile(std::string_view from, std::string_view to, std::string& error) = 0;
 };
 
 }  // namespace drovana

@@ -298,6 +298,22 @@ TEST_F(TachographTest, FailedPeriodicSaveIsShownUntilASaveSucceeds) {
               std::string::npos);
 }
 
+TEST_F(TachographTest, UnreadableConfigIsKeptAsideBeforeAnySaveCanReplaceIt) {
+    fake.files.put("config.cfg", "tacho_week_driving_time=2000\r\n");
+    fake.files.put("config.cfg.unreadable", "older");
+    fake.files.unreadable.insert("config.cfg");
+    Start();
+    EXPECT_EQ(tacho->accounts().tacho_week_driving_time, 0.0);
+    ASSERT_NE(fake.files.find("config.cfg.unreadable.1"), nullptr);
+    EXPECT_EQ(*fake.files.find("config.cfg.unreadable.1"), "tacho_week_driving_time=2000\r\n");
+    EXPECT_EQ(*fake.files.find("config.cfg.unreadable"), "older");
+    EXPECT_NE(tacho->problem().find("config.cfg.unreadable.1"), std::string::npos);
+
+    ASSERT_TRUE(tacho->FormClose().ok);
+    EXPECT_EQ(*fake.files.find("config.cfg.unreadable.1"), "tacho_week_driving_time=2000\r\n");
+    EXPECT_NE(fake.files.find("config.cfg"), nullptr);
+}
+
 TEST_F(TachographTest, SecondCopyStopsBeforeAnyFileOrTick) {
     fake.instance.heldElsewhere = true;
     Tachograph second(fake.ports());

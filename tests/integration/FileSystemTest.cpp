@@ -56,6 +56,20 @@ TEST_F(PosixFileSystemTest, ExistsForRegularFilesOnlyWithoutRegardToCase) {
     }
 }
 
+TEST_F(PosixFileSystemTest, RenameKeepsTheBytesAndNeverReplacesAFile) {
+    put("Config.cfg", "accounts");
+    put("taken", "other");
+    std::string error;
+    EXPECT_FALSE(files_.renameFile("config.cfg", "taken", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(files_.renameFile("missing", "free", error));
+
+    ASSERT_TRUE(files_.renameFile("config.cfg", "config.cfg.unreadable", error)) << error;
+    EXPECT_THAT(namesInDirectory(), UnorderedElementsAre("config.cfg.unreadable", "taken"));
+    EXPECT_EQ(files_.readFile("config.cfg.unreadable"), "accounts");
+    EXPECT_EQ(files_.readFile("taken"), "other");
+}
+
 TEST_F(PosixFileSystemTest, ListsMatchingRegularFilesWithoutRegardToCase) {
     put("sound_tacho_60.wav", "x");
     put("SOUND_TACHO_45.WAV", "x");

@@ -209,6 +209,21 @@ bool FakeFiles::writeFile(std::string_view name, std::string_view contents, std:
     return true;
 }
 
+bool FakeFiles::renameFile(std::string_view from, std::string_view to, std::string& error) {
+    std::string entry = "rename " + std::string(from) + " " + std::string(to);
+    if (failWrites || find(from) == nullptr || find(to) != nullptr) {
+        log_.add(entry + " failed");
+        error = failWrites ? "Read-only file system" : "No such file or file exists";
+        return false;
+    }
+    log_.add(entry);
+    const std::string contents = *find(from);
+    remove(from);
+    unreadable.erase(std::string(from));
+    put(std::string(to), contents);
+    return true;
+}
+
 bool FakeInstance::acquire(std::string_view name) {
     log_.add("acquire " + std::string(name));
     held = !heldElsewhere;

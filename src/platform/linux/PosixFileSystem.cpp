@@ -173,4 +173,23 @@ bool PosixFileSystem::writeFile(std::string_view name, std::string_view contents
     return true;
 }
 
+bool PosixFileSystem::renameFile(std::string_view from, std::string_view to, std::string& error) {
+    const std::optional<std::string> source = ResolveRegularFile(from);
+    if (!source) {
+        error = ErrnoText(ENOENT);
+        return false;
+    }
+    if (ResolveRegularFile(to) || ::access(std::string(to).c_str(), F_OK) == 0) {
+        error = ErrnoText(EEXIST);
+        return false;
+    }
+    if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, std::string(to).c_str(),
+                    RENAME_NOREPLACE) != 0) {
+        error = ErrnoText(errno);
+        return false;
+    }
+    SyncCurrentDirectory();
+    return true;
+}
+
 }  // namespace drovana

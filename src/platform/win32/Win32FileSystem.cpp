@@ -142,4 +142,13 @@ bool Win32FileSystem::writeFile(std::string_view name, std::string_view contents
     return false;
 }
 
+bool Win32FileSystem::renameFile(std::string_view from, std::string_view to, std::string& error) {
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists.
+    if (::MoveFileExA(std::string(from).c_str(), std::string(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    error = std::string(from) + ": " + LastErrorText();
+    return false;
+}
+
 }  // namespace drovana
