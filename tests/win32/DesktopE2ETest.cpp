@@ -220,6 +220,36 @@ TEST_F(DesktopE2ETest, MinuteOfDrivingIsBookedAndSavedOnTheSixthCountingTick) {
                                DROVANA_ARTIFACTS + "/win32-main-window.png'"));
 }
 
+TEST_F(DesktopE2ETest, HeldHotkeySendsTheStatusReportIntoTheGame) {
+    if (!HaveXdotool()) {
+        GTEST_SKIP() << "needs /usr/bin/xdotool for the key";
+    }
+    Program program(folder_ / "first");
+    HWND main = program.waitForWindow(kMainTitle);
+    ASSERT_NE(main, nullptr);
+    simulator_->setClock(600);
+    focusGame();
+    ASSERT_TRUE(
+        WaitFor([&] { return ControlText(main, kLabel7Id) != "Current game time: "; }, 10s));
+
+    // F12, the default hotkey, held while the game is in front.
+    ASSERT_TRUE(RunXdotool("keydown F12"));
+    const bool reported = simulator_->waitForLines(3, 15s);
+    RunXdotool("keyup F12");
+    ASSERT_TRUE(reported) << "no status report reached the game";
+    const auto lines = simulator_->lines();
+    EXPECT_EQ(lines[0].text, "") << "the report opens with an empty line";
+    std::string all;
+    bool restLine = false;
+    for (const auto& line : lines) {
+        all += line.text + "\n";
+        restLine =
+            restLine ||
+            line.text.rfind("Rest time: 0:00 (11:00)    Full day drive time: 0:00 (", 0) == 0;
+    }
+    EXPECT_TRUE(restLine) << all;
+}
+
 TEST_F(DesktopE2ETest, SecondCopyIsRefusedAndLeavesNoTrace) {
     Program first(folder_ / "first");
     ASSERT_NE(first.waitForWindow(kMainTitle), nullptr);
