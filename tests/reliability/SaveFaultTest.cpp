@@ -117,6 +117,10 @@ struct FaultCase {
     std::function<std::unique_ptr<SaveFault>()> create;
 };
 
+void PrintTo(const FaultCase& fault, std::ostream* out) {
+    *out << fault.name;
+}
+
 class SaveFaultTest : public ::testing::TestWithParam<FaultCase> {
 protected:
     void SetUp() override {
