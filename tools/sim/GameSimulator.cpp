@@ -12,28 +12,8 @@
 namespace drovana::sim {
 namespace {
 
-constexpr std::size_t kFlagOffset = 0;
-constexpr std::size_t kClockOffset = 41;
-constexpr std::size_t kSpeedOffset = 45;
-constexpr std::size_t kLimitOffset = 49;
-constexpr std::size_t kMaxLineBytes = kMessageBytes - 2;
 constexpr auto kClockStep = std::chrono::milliseconds(20);
 constexpr long kLineWaitNanoseconds = 50'000'000;  // how often the line taker checks for stop
-
-void PutU32(std::byte* block, std::size_t offset, std::uint32_t value) {
-    for (std::size_t i = 0; i < 4; ++i) {
-        block[offset + i] = static_cast<std::byte>((value >> (8 * i)) & 0xFFU);
-    }
-}
-
-std::uint32_t ClockValue(double minutes) {
-    constexpr double kMax = std::numeric_limits<std::uint32_t>::max();
-    return static_cast<std::uint32_t>(std::clamp(std::floor(minutes), 0.0, kMax));
-}
-
-float KmhToMs(double kmh) {
-    return static_cast<float>(kmh / 3.6);
-}
 
 timespec DeadlineIn(long nanoseconds) {
     timespec deadline{};
@@ -97,11 +77,7 @@ GameSimulator::~GameSimulator() {
 }
 
 void GameSimulator::writeTelemetryLocked() {
-    std::byte* block = objects_.telemetry->data();
-    block[kFlagOffset] = static_cast<std::byte>(active_);
-    PutU32(block, kClockOffset, ClockValue(clockMinutes_));
-    PutU32(block, kSpeedOffset, std::bit_cast<std::uint32_t>(speedMs_));
-    PutU32(block, kLimitOffset, std::bit_cast<std::uint32_t>(limitMs_));
+    WriteTelemetry(objects_.telemetry->data(), active_, clockMinutes_, speedMs_, limitMs_);
 }
 
 void GameSimulator::setActive(std::uint8_t active) {
@@ -181,12 +157,7 @@ void GameSimulator::takeLines() {
         if (::sem_timedwait(ready, &deadline) != 0) {
             continue;  // time-out or signal: look at the stop flag again
         }
-        const std::byte* block = objects_.messages->data();
-        const std::size_t length = std::min<std::size_t>(
-            std::to_integer<std::size_t>(block[0]) | (std::to_integer<std::size_t>(block[1]) << 8),
-            kMaxLineBytes);
-        GameLine line{secondsSinceStart(),
-                      std::string(reinterpret_cast<const char*>(block + 2), length)};
+        GameLine line{secondsSinceStart(), ReadGameLine(objects_.messages->data())};
         if (onLine_) {
             onLine_(line);
         }

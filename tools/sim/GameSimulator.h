@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SimObjects.h"
+#include "SimSupport.h"
 
 namespace drovana::sim {
 
@@ -24,9 +25,6 @@ struct GameLinkNames {
     // The default names with a suffix, so that parallel test runs do not meet.
     static GameLinkNames WithSuffix(std::string_view suffix);
 };
-
-inline constexpr std::size_t kTelemetryBytes = 98;
-inline constexpr std::size_t kMessageBytes = 4096;
 
 struct GameLine {
     double seconds = 0.0;  // since the simulator started

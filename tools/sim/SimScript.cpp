@@ -7,51 +7,6 @@
 #include <optional>
 
 namespace drovana::sim {
-namespace {
-
-std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-template <typename T>
-std::optional<T> ParseNumber(std::string_view text) {
-    T value{};
-    const char* end = text.data() + text.size();
-    const auto [stop, code] = std::from_chars(text.data(), end, value);
-    if (text.empty() || code != std::errc() || stop != end) {
-        return std::nullopt;
-    }
-    if constexpr (std::is_floating_point_v<T>) {
-        if (!std::isfinite(value)) {
-            return std::nullopt;
-        }
-    }
-    return value;
-}
-
-}  // namespace
-
-std::string_view CommandHelp() {
-    return "Commands (one per line; blank lines and lines starting with # are skipped):\n"
-           "  active N      the flag at offset 0 (0 to 255; nonzero: Drovana books the minutes)\n"
-           "  clock N       the game clock in minutes (0 to 4294967295)\n"
-           "  speed KMH     the truck's speed in km/h (written as m/s)\n"
-           "  limit KMH     the speed limit in km/h, 0 for none\n"
-           "  rate R        advance the clock by R game minutes per real second (0 stops it;\n"
-           "                the clock runs whatever the flag says)\n"
-           "  wait SECONDS  pause the script\n"
-           "  title TEXT    show the game window with this title (it takes the focus)\n"
-           "  show          show the game window again and give it the focus\n"
-           "  focus         give the game window the focus\n"
-           "  hide          hide the game window\n"
-           "  echo TEXT     print \"echo: TEXT\" (to see how far a script has run)\n"
-           "  quit          remove the game objects and end\n";
-}
 
 bool SimScript::ensureWindow(std::string& error) {
     if (!window_) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "GameSimulator.h"
+#include "SimSupport.h"
 #include "SimWindow.h"
 
 namespace drovana::sim {
@@ -42,8 +43,5 @@ private:
     std::string title_{kDefaultWindowTitle};
     std::unique_ptr<SimWindow> window_;
 };
-
-// The command list, as --help shows it.
-std::string_view CommandHelp();
 
 }  // namespace drovana::sim

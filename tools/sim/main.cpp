@@ -52,37 +52,6 @@ constexpr std::string_view kUsage =
     "SECONDS count from the start. Errors go to standard error.\n"
     "\n";
 
-// Writes stamped output lines from any thread.
-class Output {
-public:
-    void print(std::string_view text) {
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        const std::lock_guard lock(mutex_);
-        std::printf("[%.3f] %.*s\n", seconds, static_cast<int>(text.size()), text.data());
-        std::fflush(stdout);
-    }
-
-private:
-    std::mutex mutex_;
-    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
-
-std::string Printable(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || c == '\\') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 // SIGINT, SIGTERM and SIGHUP become a readable pipe, so that waits and reads can end on them.
 class StopSignals {
 public:
@@ -258,14 +227,14 @@ int main(int argc, char** argv) {
 
     // A reader that goes away must not end the simulator before it has removed its objects.
     ::signal(SIGPIPE, SIG_IGN);
-    Output output;
+    drovana::sim::StampedOutput output;
     StopSignals stop;
     {
         std::string error;
         auto simulator =
             GameSimulator::Create(drovana::sim::GameLinkNames{}, options->replace, error,
                                   [&output](const drovana::sim::GameLine& line) {
-                                      output.print("line: " + Printable(line.text));
+                                      output.print("line: " + drovana::sim::Printable(line.text));
                                   });
         if (!simulator) {
             std::fprintf(stderr, "drovana-sim: %s\n", error.c_str());

@@ -11,27 +11,7 @@
 namespace drovana::sim {
 namespace {
 
-constexpr std::size_t kFlagOffset = 0;
-constexpr std::size_t kClockOffset = 41;
-constexpr std::size_t kSpeedOffset = 45;
-constexpr std::size_t kLimitOffset = 49;
-constexpr std::size_t kMaxLineBytes = kMessageBytes - 2;
 constexpr auto kClockStep = std::chrono::milliseconds(20);
-
-void PutU32(std::byte* block, std::size_t offset, std::uint32_t value) {
-    for (std::size_t i = 0; i < 4; ++i) {
-        block[offset + i] = static_cast<std::byte>((value >> (8 * i)) & 0xFFU);
-    }
-}
-
-std::uint32_t ClockValue(double minutes) {
-    constexpr double kMax = std::numeric_limits<std::uint32_t>::max();
-    return static_cast<std::uint32_t>(std::clamp(std::floor(minutes), 0.0, kMax));
-}
-
-float KmhToMs(double kmh) {
-    return static_cast<float>(kmh / 3.6);
-}
 
 std::string AlreadyExists(const std::string& name) {
     return name +
@@ -122,11 +102,7 @@ WinGameSimulator::~WinGameSimulator() {
 }
 
 void WinGameSimulator::writeTelemetryLocked() {
-    std::byte* block = objects_.telemetry->data();
-    block[kFlagOffset] = static_cast<std::byte>(active_);
-    PutU32(block, kClockOffset, ClockValue(clockMinutes_));
-    PutU32(block, kSpeedOffset, std::bit_cast<std::uint32_t>(speedMs_));
-    PutU32(block, kLimitOffset, std::bit_cast<std::uint32_t>(limitMs_));
+    WriteTelemetry(objects_.telemetry->data(), active_, clockMinutes_, speedMs_, limitMs_);
 }
 
 void WinGameSimulator::setActive(std::uint8_t active) {
@@ -192,12 +168,8 @@ void WinGameSimulator::advanceClock() {
 void WinGameSimulator::takeLines() {
     const std::array<HANDLE, 2> waitFor = {stop_.get(), objects_.ready.get()};
     while (::WaitForMultipleObjects(2, waitFor.data(), FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
-        const std::byte* block = objects_.messages->data();
-        const std::size_t length = std::min<std::size_t>(
-            std::to_integer<std::size_t>(block[0]) | (std::to_integer<std::size_t>(block[1]) << 8),
-            kMaxLineBytes);
         WinGameLine line{std::chrono::duration<double>(Clock::now() - startedAt_).count(),
-                         std::string(reinterpret_cast<const char*>(block + 2), length)};
+                         ReadGameLine(objects_.messages->data())};
         if (onLine_) {
             onLine_(line);
         }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "SimSupport.h"
 #include "platform/win32/UniqueHandle.h"
 
 namespace drovana::sim {
@@ -25,9 +26,6 @@ struct WinGameLinkNames {
     std::string complete = "SCSMemoryComplete";
     std::string ready = "SCSMemoryReady";
 };
-
-inline constexpr std::size_t kTelemetryBytes = 98;
-inline constexpr std::size_t kMessageBytes = 4096;
 
 struct WinGameLine {
     double seconds = 0.0;  // since the simulator started

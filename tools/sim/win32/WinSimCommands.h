@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "SimSupport.h"
 #include "WinGameSimulator.h"
 #include "WinSimWindow.h"
 
 namespace drovana::sim {
 
 // The simulator's commands, one per line, the same set as the Linux drovana-sim (see
-// WinCommandHelp()).
+// CommandHelp()).
 class WinSimCommands {
 public:
     enum class Outcome { Continue, Quit, Error };
@@ -38,7 +39,5 @@ private:
     std::string title_ = "Euro Truck Simulator 2";
     std::unique_ptr<WinSimWindow> window_;
 };
-
-std::string_view WinCommandHelp();
 
 }  // namespace drovana::sim

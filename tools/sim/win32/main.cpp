@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,37 +40,6 @@ constexpr std::string_view kUsage =
     "start. Errors go to standard error.\n"
     "\n";
 
-// Writes stamped output lines from any thread.
-class Output {
-public:
-    void print(std::string_view text) {
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        const std::lock_guard lock(mutex_);
-        std::printf("[%.3f] %.*s\n", seconds, static_cast<int>(text.size()), text.data());
-        std::fflush(stdout);
-    }
-
-private:
-    std::mutex mutex_;
-    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
-
-std::string Printable(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || c == '\\') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 struct Options {
     std::string scriptPath;
     bool stay = false;
@@ -86,7 +54,7 @@ bool ParseOptions(int argc, char** argv, Options& options, int& exitCode) {
         const bool hasValue = i + 1 < args.size();
         if (arg == "--help") {
             std::fputs(std::string(kUsage).c_str(), stdout);
-            std::fputs(std::string(drovana::sim::WinCommandHelp()).c_str(), stdout);
+            std::fputs(std::string(drovana::sim::CommandHelp()).c_str(), stdout);
             exitCode = 0;
             return false;
         }
@@ -148,14 +116,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    Output output;
+    drovana::sim::StampedOutput output;
     {
         std::string error;
-        auto simulator =
-            WinGameSimulator::Create(drovana::sim::WinGameLinkNames{}, options.replace, error,
-                                     [&output](const drovana::sim::WinGameLine& line) {
-                                         output.print("line: " + Printable(line.text));
-                                     });
+        auto simulator = WinGameSimulator::Create(
+            drovana::sim::WinGameLinkNames{}, options.replace, error,
+            [&output](const drovana::sim::WinGameLine& line) {
+                output.print("line: " + drovana::sim::Printable(line.text));
+            });
         if (!simulator) {
             std::fprintf(stderr, "drovana-sim: %s\n", error.c_str());
             return 1;

@@ -1,0 +1,98 @@
+#include "SimSupport.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <limits>
+
+namespace drovana::sim {
+namespace {
+
+constexpr std::size_t kFlagOffset = 0;
+constexpr std::size_t kClockOffset = 41;
+constexpr std::size_t kSpeedOffset = 45;
+constexpr std::size_t kLimitOffset = 49;
+constexpr std::size_t kMaxLineBytes = kMessageBytes - 2;
+
+void PutU32(std::byte* block, std::size_t offset, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        block[offset + i] = static_cast<std::byte>((value >> (8 * i)) & 0xFFU);
+    }
+}
+
+}  // namespace
+
+std::uint32_t ClockValue(double minutes) {
+    constexpr double kMax = std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(std::clamp(std::floor(minutes), 0.0, kMax));
+}
+
+float KmhToMs(double kmh) {
+    return static_cast<float>(kmh / 3.6);
+}
+
+void WriteTelemetry(std::byte* block, std::uint8_t active, double clockMinutes, float speedMs,
+                    float limitMs) {
+    block[kFlagOffset] = static_cast<std::byte>(active);
+    PutU32(block, kClockOffset, ClockValue(clockMinutes));
+    PutU32(block, kSpeedOffset, std::bit_cast<std::uint32_t>(speedMs));
+    PutU32(block, kLimitOffset, std::bit_cast<std::uint32_t>(limitMs));
+}
+
+std::string ReadGameLine(const std::byte* block) {
+    const std::size_t length = std::min<std::size_t>(
+        std::to_integer<std::size_t>(block[0]) | (std::to_integer<std::size_t>(block[1]) << 8),
+        kMaxLineBytes);
+    return std::string(reinterpret_cast<const char*>(block + 2), length);
+}
+
+std::string_view CommandHelp() {
+    return "Commands (one per line; blank lines and lines starting with # are skipped):\n"
+           "  active N      the flag at offset 0 (0 to 255; nonzero: Drovana books the minutes)\n"
+           "  clock N       the game clock in minutes (0 to 4294967295)\n"
+           "  speed KMH     the truck's speed in km/h (written as m/s)\n"
+           "  limit KMH     the speed limit in km/h, 0 for none\n"
+           "  rate R        advance the clock by R game minutes per real second (0 stops it;\n"
+           "                the clock runs whatever the flag says)\n"
+           "  wait SECONDS  pause the script\n"
+           "  title TEXT    show the game window with this title (it takes the focus)\n"
+           "  show          show the game window again and give it the focus\n"
+           "  focus         give the game window the focus\n"
+           "  hide          hide the game window\n"
+           "  echo TEXT     print \"echo: TEXT\" (to see how far a script has run)\n"
+           "  quit          remove the game objects and end\n";
+}
+
+std::string_view Trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+std::string Printable(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void StampedOutput::print(std::string_view text) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const std::lock_guard lock(mutex_);
+    std::printf("[%.3f] %.*s\n", seconds, static_cast<int>(text.size()), text.data());
+    std::fflush(stdout);
+}
+
+}  // namespace drovana::sim
