@@ -25,9 +25,11 @@ export XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -p "$WINEPREFIX" "$XDG_RUNTIME_DIR/pulse"
 chmod 700 "$XDG_RUNTIME_DIR"
 
+jobs="${DROVANA_JOBS:-$(nproc)}"  # a shared machine may want fewer
+
 echo "== windows build"
 cmake --preset win64
-cmake --build --preset win64 -j "$(nproc)"
+cmake --build --preset win64 -j "$jobs"
 
 echo "== windows test environment"
 display=90
@@ -65,4 +67,4 @@ wineserver -p </dev/null >/dev/null 2>&1
 wine wineboot </dev/null >/dev/null 2>&1
 
 echo "== windows tests"
-ctest --preset win64 -j 4
+ctest --preset win64 -j "$(( jobs < 4 ? jobs : 4 ))"
