@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <csignal>
 
 #include "app/Tachograph.h"
 #include "app/qt/SignalBridge.h"
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     // The icons live in the static view library, whose resources are not registered by
     // themselves.
     Q_INIT_RESOURCE(drovana);
+    // Past a file-size limit a write must fail (and the save report it), not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
     QApplication::setApplicationName("Drovana");
     QApplication::setQuitOnLastWindowClosed(false);

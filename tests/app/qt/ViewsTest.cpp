@@ -115,6 +115,26 @@ TEST_F(ViewsTest, StatusLinesAndGameLinkLinesShowTheCore) {
     EXPECT_EQ(label14->text(), "Telemetry is not working!");
 }
 
+TEST_F(ViewsTest, FailedPeriodicSaveShowsANoteUntilASaveSucceeds) {
+    auto* note = Control<QLabel>(*form1, "SaveProblem");
+    fake.showGameWindow();
+    fake.setTelemetry(1, 100, 0.0F, 0.0F);
+    fake.files.failWrites = true;
+    for (int tick = 0; tick < 6; ++tick) {
+        tacho.Timer2Timer();
+    }
+    form1->refreshFromCore();
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().startsWith("Saving failed"));
+
+    fake.files.failWrites = false;
+    for (int tick = 0; tick < 6; ++tick) {
+        tacho.Timer2Timer();
+    }
+    form1->refreshFromCore();
+    EXPECT_FALSE(note->isVisible());
+}
+
 TEST_F(ViewsTest, HotkeyDialogRecordsCtrlF12AndStoresTheCodes) {
     form3->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form3.get()));
