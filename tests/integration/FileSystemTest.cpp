@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -54,6 +56,26 @@ TEST_F(PosixFileSystemTest, ExistsForRegularFilesOnlyWithoutRegardToCase) {
           Case{"sound_tacho_10.wav", false}, Case{"missing.wav", false}, Case{"", false}}) {
         EXPECT_EQ(files_.fileExists(c.name), c.exists) << c.name;
     }
+}
+
+TEST_F(PosixFileSystemTest, SaveRemovesTemporariesOfKilledSavesOnly) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = "config.cfg.tmp-" + std::to_string(child) + "-0";
+    const std::string alive = "config.cfg.tmp-" + std::to_string(::getppid()) + "-0";
+    put(dead, "half a save");
+    put(alive, "a save going on");
+    put("other.tmp-" + std::to_string(child) + "-0", "not ours");
+
+    std::string error;
+    ASSERT_TRUE(files_.writeFile("config.cfg", "whole", error)) << error;
+    EXPECT_THAT(
+        namesInDirectory(),
+        UnorderedElementsAre("config.cfg", alive, "other.tmp-" + std::to_string(child) + "-0"));
 }
 
 TEST_F(PosixFileSystemTest, RenameKeepsTheBytesAndNeverReplacesAFile) {

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -97,6 +99,31 @@ UniqueFd CreateTemporaryFile(const std::string& target, std::string& temporaryNa
     return UniqueFd();
 }
 
+// Temporary files of saves whose process was killed before the rename: they never touch the
+// target, but would pile up save after save.
+void RemoveStaleTemporaries(const std::string& target) {
+    const std::string prefix = target + ".tmp-";
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir("."), &::closedir);
+    if (!dir) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name(entry->d_name);
+        if (!name.starts_with(prefix)) {
+            continue;
+        }
+        const std::string rest(name.substr(prefix.size()));
+        char* end = nullptr;
+        const long pid = std::strtol(rest.c_str(), &end, 10);
+        const bool dead = end != rest.c_str() && *end == '-' && pid > 0 &&
+                          pid != static_cast<long>(::getpid()) &&
+                          ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        if (dead) {
+            ::unlink(entry->d_name);
+        }
+    }
+}
+
 void SyncCurrentDirectory() {
     // The rename is already done: a directory that cannot be flushed (some file systems refuse)
     // does not undo it, so the result is not reported.
@@ -169,6 +196,7 @@ bool PosixFileSystem::writeFile(std::string_view name, std::string_view contents
         error = ErrnoText(code);
         return false;
     }
+    RemoveStaleTemporaries(target);
     SyncCurrentDirectory();
     return true;
 }
