@@ -94,9 +94,12 @@ std::string ChildTexts(HWND parent) {
     return texts;
 }
 
+// WM_GETTEXT itself: GetWindowText of another process's edit gives its caption, not its text.
 std::string ControlText(HWND window, int id) {
     char text[512] = {};
-    ::GetWindowTextA(::GetDlgItem(window, id), text, sizeof(text));
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutA(::GetDlgItem(window, id), WM_GETTEXT, sizeof(text),
+                          reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &ignored);
     return text;
 }
 
@@ -248,6 +251,32 @@ TEST_F(DesktopE2ETest, HeldHotkeySendsTheStatusReportIntoTheGame) {
             line.text.rfind("Rest time: 0:00 (11:00)    Full day drive time: 0:00 (", 0) == 0;
     }
     EXPECT_TRUE(restLine) << all;
+}
+
+TEST_F(DesktopE2ETest, EditsTakeDigitsOnlySaveFollowsThemAndEscWorksFromAnEdit) {
+    constexpr int kEdit1Id = 108;    // ControlIds.h of the program
+    constexpr int kButton2Id = 116;  // Save
+    Program program(folder_ / "first");
+    HWND main = program.waitForWindow(kMainTitle);
+    ASSERT_NE(main, nullptr);
+    HWND edit1 = ::GetDlgItem(main, kEdit1Id);
+    ASSERT_EQ(ControlText(main, kEdit1Id), "540");
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(main, kButton2Id)));
+
+    // Keys as the window thread gets them: through the message loop to the edit.
+    ::PostMessageA(edit1, WM_CHAR, 'x', 0);
+    ::PostMessageA(edit1, WM_CHAR, '-', 0);
+    ::PostMessageA(edit1, WM_CHAR, '7', 0);
+    ::PostMessageA(edit1, WM_KEYUP, '7', 0);
+    ASSERT_TRUE(WaitFor([&] { return ControlText(main, kEdit1Id).size() == 4; }, 10s))
+        << ControlText(main, kEdit1Id);
+    EXPECT_NE(ControlText(main, kEdit1Id).find('7'), std::string::npos);
+    EXPECT_TRUE(WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(main, kButton2Id)); }, 5s))
+        << "Save did not follow the changed edit";
+
+    ::PostMessageA(edit1, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(WaitFor([&] { return ::IsWindowVisible(main) == FALSE; }, 10s))
+        << "Esc in an edit did not hide the window";
 }
 
 TEST_F(DesktopE2ETest, SecondCopyIsRefusedAndLeavesNoTrace) {
