@@ -6,4 +6,7 @@ bash scripts/install-deps.sh
 preset="${1:-dev}"
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$(nproc)"
-ctest --preset "$preset" -j "$(nproc)"
+# The end-to-end tests drive real windows and timings: they run after the rest, one at a time,
+# on an otherwise quiet machine.
+ctest --preset "$preset" -j "$(nproc)" -LE e2e
+ctest --preset "$preset" -L e2e
