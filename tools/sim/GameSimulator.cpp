@@ -2,17 +2,11 @@
 
 #include <semaphore.h>
 
-#include <algorithm>
-#include <bit>
-#include <cerrno>
-#include <cmath>
 #include <ctime>
-#include <limits>
 
 namespace drovana::sim {
 namespace {
 
-constexpr auto kClockStep = std::chrono::milliseconds(20);
 constexpr long kLineWaitNanoseconds = 50'000'000;  // how often the line taker checks for stop
 
 timespec DeadlineIn(long nanoseconds) {
@@ -57,115 +51,26 @@ std::unique_ptr<GameSimulator> GameSimulator::Create(const GameLinkNames& names,
 }
 
 GameSimulator::GameSimulator(Objects objects, LineHandler onLine)
-    : objects_(std::move(objects)), onLine_(std::move(onLine)) {
-    {
-        const std::lock_guard lock(mutex_);
-        writeTelemetryLocked();
-    }
-    clockThread_ = std::thread([this] { advanceClock(); });
-    lineThread_ = std::thread([this] { takeLines(); });
-}
+    : objects_(std::move(objects)),
+      state_(objects_.telemetry->data(), std::move(onLine)),
+      lineThread_([this] { takeLines(); }) {}
 
 GameSimulator::~GameSimulator() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
-    clockThread_.join();
+    state_.stop();
     lineThread_.join();
-}
-
-void GameSimulator::writeTelemetryLocked() {
-    WriteTelemetry(objects_.telemetry->data(), active_, clockMinutes_, speedMs_, limitMs_);
-}
-
-void GameSimulator::setActive(std::uint8_t active) {
-    const std::lock_guard lock(mutex_);
-    active_ = active;
-    writeTelemetryLocked();
-}
-
-void GameSimulator::setClock(std::uint32_t gameMinutes) {
-    const std::lock_guard lock(mutex_);
-    clockMinutes_ = gameMinutes;
-    rateFrom_ = Clock::now();
-    writeTelemetryLocked();
-}
-
-void GameSimulator::setSpeedKmh(double kmh) {
-    const std::lock_guard lock(mutex_);
-    speedMs_ = KmhToMs(kmh);
-    writeTelemetryLocked();
-}
-
-void GameSimulator::setLimitKmh(double kmh) {
-    const std::lock_guard lock(mutex_);
-    limitMs_ = KmhToMs(kmh);
-    writeTelemetryLocked();
-}
-
-void GameSimulator::setRate(double minutesPerSecond) {
-    const std::lock_guard lock(mutex_);
-    rate_ = std::isfinite(minutesPerSecond) ? minutesPerSecond : 0.0;
-    rateFrom_ = Clock::now();
-}
-
-std::uint32_t GameSimulator::clock() const {
-    const std::lock_guard lock(mutex_);
-    return ClockValue(clockMinutes_);
-}
-
-double GameSimulator::secondsSinceStart() const {
-    return std::chrono::duration<double>(Clock::now() - startedAt_).count();
-}
-
-std::vector<GameLine> GameSimulator::lines() const {
-    const std::lock_guard lock(mutex_);
-    return lines_;
-}
-
-bool GameSimulator::waitForLines(std::size_t count, std::chrono::milliseconds timeout) const {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return lines_.size() >= count; });
-}
-
-void GameSimulator::advanceClock() {
-    std::unique_lock lock(mutex_);
-    while (!changed_.wait_for(lock, kClockStep, [this] { return stopping_; })) {
-        if (rate_ == 0.0) {
-            continue;
-        }
-        const Clock::time_point now = Clock::now();
-        clockMinutes_ += rate_ * std::chrono::duration<double>(now - rateFrom_).count();
-        clockMinutes_ = std::max(clockMinutes_, 0.0);
-        rateFrom_ = now;
-        writeTelemetryLocked();
-    }
 }
 
 void GameSimulator::takeLines() {
     sem_t* ready = objects_.ready->get();
     for (;;) {
-        {
-            const std::lock_guard lock(mutex_);
-            if (stopping_) {
-                return;
-            }
+        if (state_.stopping()) {
+            return;
         }
         const timespec deadline = DeadlineIn(kLineWaitNanoseconds);
         if (::sem_timedwait(ready, &deadline) != 0) {
             continue;  // time-out or signal: look at the stop flag again
         }
-        GameLine line{secondsSinceStart(), ReadGameLine(objects_.messages->data())};
-        if (onLine_) {
-            onLine_(line);
-        }
-        {
-            const std::lock_guard lock(mutex_);
-            lines_.push_back(std::move(line));
-        }
-        changed_.notify_all();
+        state_.addLine(ReadGameLine(objects_.messages->data()));
     }
 }
 

@@ -1,17 +1,17 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "SimObjects.h"
 #include "SimSupport.h"
+#include "SimTelemetryState.h"
 
 namespace drovana::sim {
 
@@ -26,17 +26,12 @@ struct GameLinkNames {
     static GameLinkNames WithSuffix(std::string_view suffix);
 };
 
-struct GameLine {
-    double seconds = 0.0;  // since the simulator started
-    std::string text;      // the UTF-8 bytes as written, at most 4094
-};
-
 // The plugin's side of the game link: creates the telemetry block, the message block and both
 // semaphores; writes flag, clock, speed and limit; advances the clock at a rate; takes each line
 // within a few milliseconds of "ready" being posted. Destroying it removes every object.
 class GameSimulator {
 public:
-    using LineHandler = std::function<void(const GameLine&)>;
+    using LineHandler = SimTelemetryState::LineHandler;
 
     // nullptr and a reason in `error` when an object exists (without `replace`) or cannot be
     // made; objects created before the failure are removed again.
@@ -46,19 +41,21 @@ public:
     GameSimulator& operator=(const GameSimulator&) = delete;
     ~GameSimulator();
 
-    void setActive(std::uint8_t active);
-    void setClock(std::uint32_t gameMinutes);
-    void setSpeedKmh(double kmh);  // written as m/s, 32-bit float
-    void setLimitKmh(double kmh);
+    void setActive(std::uint8_t active) { state_.setActive(active); }
+    void setClock(std::uint32_t gameMinutes) { state_.setClock(gameMinutes); }
+    void setSpeedKmh(double kmh) { state_.setSpeedKmh(kmh); }  // written as m/s, 32-bit float
+    void setLimitKmh(double kmh) { state_.setLimitKmh(kmh); }
     // Game minutes per real second; 0 stops the clock.
-    void setRate(double minutesPerSecond);
+    void setRate(double minutesPerSecond) { state_.setRate(minutesPerSecond); }
 
-    std::uint32_t clock() const;
-    double secondsSinceStart() const;
+    std::uint32_t clock() const { return state_.clock(); }
+    double secondsSinceStart() const { return state_.secondsSinceStart(); }
 
-    std::vector<GameLine> lines() const;
+    std::vector<GameLine> lines() const { return state_.lines(); }
     // Waits until at least `count` lines have been taken; false on time-out.
-    bool waitForLines(std::size_t count, std::chrono::milliseconds timeout) const;
+    bool waitForLines(std::size_t count, std::chrono::milliseconds timeout) const {
+        return state_.waitForLines(count, timeout);
+    }
 
 private:
     struct Objects {
@@ -72,28 +69,10 @@ public:
     GameSimulator(Objects objects, LineHandler onLine);
 
 private:
-    using Clock = std::chrono::steady_clock;
-
-    void writeTelemetryLocked();
-    void advanceClock();
     void takeLines();
 
     Objects objects_;
-    LineHandler onLine_;
-    const Clock::time_point startedAt_ = Clock::now();
-
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    bool stopping_ = false;
-    std::uint8_t active_ = 0;
-    double clockMinutes_ = 0.0;  // fractional while the clock runs
-    float speedMs_ = 0.0F;
-    float limitMs_ = 0.0F;
-    double rate_ = 0.0;
-    Clock::time_point rateFrom_ = Clock::now();
-    std::vector<GameLine> lines_;
-
-    std::thread clockThread_;
+    SimTelemetryState state_;  // after objects_: it writes to the telemetry block until it ends
     std::thread lineThread_;
 };
 

@@ -63,6 +63,43 @@ std::string_view CommandHelp() {
            "  quit          remove the game objects and end\n";
 }
 
+std::optional<SimOptions> ParseSimOptions(int argc, char** argv, std::string_view usage,
+                                          int& exitCode) {
+    SimOptions options;
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--help") {
+            std::fputs(std::string(usage).c_str(), stdout);
+            std::fputs(std::string(CommandHelp()).c_str(), stdout);
+            exitCode = 0;
+            return std::nullopt;
+        }
+        if (arg == "--stay") {
+            options.stay = true;
+        } else if (arg == "--replace") {
+            options.replace = true;
+        } else if (arg == "--window") {
+            options.startCommands.emplace_back("show");
+        } else if (arg == "--script" && hasValue) {
+            options.scriptPath = args[++i];
+        } else if ((arg == "--title" || arg == "--active" || arg == "--clock" || arg == "--speed" ||
+                    arg == "--limit" || arg == "--rate") &&
+                   hasValue) {
+            // The same text as the command of that name.
+            options.startCommands.push_back(std::string(arg.substr(2)) + " " +
+                                            std::string(args[++i]));
+        } else {
+            std::fprintf(stderr, "drovana-sim: unknown or incomplete option '%.*s' (see --help)\n",
+                         static_cast<int>(arg.size()), arg.data());
+            exitCode = 2;
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
 std::string_view Trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 // The simulator's portable pieces, shared by the Linux and the Windows drovana-sim: the block
 // layouts, the command texts and the output format.
@@ -30,6 +31,19 @@ std::string ReadGameLine(const std::byte* block);
 
 // The command list, as --help shows it.
 std::string_view CommandHelp();
+
+// The options of drovana-sim.
+struct SimOptions {
+    std::string scriptPath;
+    bool stay = false;
+    bool replace = false;
+    std::vector<std::string> startCommands;  // from --window, --title and the start values
+};
+
+// nullopt after --help (`usage` and the command list printed; exitCode 0) or a bad option (the
+// reason on standard error; exitCode 2).
+std::optional<SimOptions> ParseSimOptions(int argc, char** argv, std::string_view usage,
+                                          int& exitCode);
 
 std::string_view Trim(std::string_view text);
 

@@ -13,10 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "GameSimulator.h"
 #include "SimScript.h"
@@ -114,50 +112,6 @@ private:
     std::thread thread_;
 };
 
-struct Options {
-    std::string scriptPath;
-    bool stay = false;
-    bool replace = false;
-    std::vector<std::string> startCommands;
-};
-
-// nullopt after printing the reason; `exitCode` says how to end then.
-std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
-    Options options;
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == "--help") {
-            std::fputs(std::string(kUsage).c_str(), stdout);
-            std::fputs(std::string(drovana::sim::CommandHelp()).c_str(), stdout);
-            exitCode = 0;
-            return std::nullopt;
-        } else if (arg == "--stay") {
-            options.stay = true;
-        } else if (arg == "--replace") {
-            options.replace = true;
-        } else if (arg == "--window") {
-            options.startCommands.emplace_back("show");
-        } else if (arg == "--script" && hasValue) {
-            options.scriptPath = args[++i];
-        } else if (arg == "--title" && hasValue) {
-            options.startCommands.push_back("title " + std::string(args[++i]));
-        } else if ((arg == "--active" || arg == "--clock" || arg == "--speed" || arg == "--limit" ||
-                    arg == "--rate") &&
-                   hasValue) {
-            options.startCommands.push_back(std::string(arg.substr(2)) + " " +
-                                            std::string(args[++i]));
-        } else {
-            std::fprintf(stderr, "drovana-sim: unknown or incomplete option '%.*s' (see --help)\n",
-                         static_cast<int>(arg.size()), arg.data());
-            exitCode = 2;
-            return std::nullopt;
-        }
-    }
-    return options;
-}
-
 // Reads the input line by line until its end, a quit, or a stop signal. 0, or 2 after a bad
 // command in a script file.
 int RunInput(int input, bool isScript, SimScript& script, StopSignals& stop) {
@@ -211,7 +165,7 @@ int RunInput(int input, bool isScript, SimScript& script, StopSignals& stop) {
 
 int main(int argc, char** argv) {
     int exitCode = 0;
-    const auto options = ParseOptions(argc, argv, exitCode);
+    const auto options = drovana::sim::ParseSimOptions(argc, argv, kUsage, exitCode);
     if (!options) {
         return exitCode;
     }

@@ -1,17 +1,11 @@
 #include "WinGameSimulator.h"
 
-#include <algorithm>
 #include <array>
-#include <bit>
-#include <cmath>
-#include <limits>
 
 #include "platform/win32/AnsiText.h"
 
 namespace drovana::sim {
 namespace {
-
-constexpr auto kClockStep = std::chrono::milliseconds(20);
 
 std::string AlreadyExists(const std::string& name) {
     return name +
@@ -80,104 +74,20 @@ std::unique_ptr<WinGameSimulator> WinGameSimulator::Create(const WinGameLinkName
 
 WinGameSimulator::WinGameSimulator(Objects objects, LineHandler onLine)
     : objects_(std::move(objects)),
-      onLine_(std::move(onLine)),
-      stop_(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
-    {
-        const std::lock_guard lock(mutex_);
-        writeTelemetryLocked();
-    }
-    clockThread_ = std::thread([this] { advanceClock(); });
-    lineThread_ = std::thread([this] { takeLines(); });
-}
+      state_(objects_.telemetry->data(), std::move(onLine)),
+      stop_(::CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+      lineThread_([this] { takeLines(); }) {}
 
 WinGameSimulator::~WinGameSimulator() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
+    state_.stop();
     ::SetEvent(stop_.get());
-    changed_.notify_all();
-    clockThread_.join();
     lineThread_.join();
-}
-
-void WinGameSimulator::writeTelemetryLocked() {
-    WriteTelemetry(objects_.telemetry->data(), active_, clockMinutes_, speedMs_, limitMs_);
-}
-
-void WinGameSimulator::setActive(std::uint8_t active) {
-    const std::lock_guard lock(mutex_);
-    active_ = active;
-    writeTelemetryLocked();
-}
-
-void WinGameSimulator::setClock(std::uint32_t gameMinutes) {
-    const std::lock_guard lock(mutex_);
-    clockMinutes_ = gameMinutes;
-    rateFrom_ = Clock::now();
-    writeTelemetryLocked();
-}
-
-void WinGameSimulator::setSpeedKmh(double kmh) {
-    const std::lock_guard lock(mutex_);
-    speedMs_ = KmhToMs(kmh);
-    writeTelemetryLocked();
-}
-
-void WinGameSimulator::setLimitKmh(double kmh) {
-    const std::lock_guard lock(mutex_);
-    limitMs_ = KmhToMs(kmh);
-    writeTelemetryLocked();
-}
-
-void WinGameSimulator::setRate(double minutesPerSecond) {
-    const std::lock_guard lock(mutex_);
-    rate_ = std::isfinite(minutesPerSecond) ? minutesPerSecond : 0.0;
-    rateFrom_ = Clock::now();
-}
-
-std::uint32_t WinGameSimulator::clock() const {
-    const std::lock_guard lock(mutex_);
-    return ClockValue(clockMinutes_);
-}
-
-std::vector<WinGameLine> WinGameSimulator::lines() const {
-    const std::lock_guard lock(mutex_);
-    return lines_;
-}
-
-bool WinGameSimulator::waitForLines(std::size_t count, std::chrono::milliseconds timeout) const {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return lines_.size() >= count; });
-}
-
-void WinGameSimulator::advanceClock() {
-    std::unique_lock lock(mutex_);
-    while (!changed_.wait_for(lock, kClockStep, [this] { return stopping_; })) {
-        if (rate_ == 0.0) {
-            continue;
-        }
-        const Clock::time_point now = Clock::now();
-        clockMinutes_ += rate_ * std::chrono::duration<double>(now - rateFrom_).count();
-        clockMinutes_ = std::max(clockMinutes_, 0.0);
-        rateFrom_ = now;
-        writeTelemetryLocked();
-    }
 }
 
 void WinGameSimulator::takeLines() {
     const std::array<HANDLE, 2> waitFor = {stop_.get(), objects_.ready.get()};
     while (::WaitForMultipleObjects(2, waitFor.data(), FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
-        WinGameLine line{std::chrono::duration<double>(Clock::now() - startedAt_).count(),
-                         ReadGameLine(objects_.messages->data())};
-        if (onLine_) {
-            onLine_(line);
-        }
-        {
-            const std::lock_guard lock(mutex_);
-            lines_.push_back(std::move(line));
-        }
-        changed_.notify_all();
+        state_.addLine(ReadGameLine(objects_.messages->data()));
     }
 }
 

@@ -3,18 +3,15 @@
 #include <windows.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "SimSupport.h"
+#include "SimTelemetryState.h"
 #include "platform/win32/UniqueHandle.h"
 
 namespace drovana::sim {
@@ -27,10 +24,7 @@ struct WinGameLinkNames {
     std::string ready = "SCSMemoryReady";
 };
 
-struct WinGameLine {
-    double seconds = 0.0;  // since the simulator started
-    std::string text;      // the UTF-8 bytes as written, at most 4094
-};
+using WinGameLine = GameLine;
 
 // A file mapping on the paging file that this process created, mapped for reading and writing.
 // Windows removes it when the last handle or view is gone, also when the process is killed.
@@ -58,7 +52,7 @@ private:
 // advances the clock at a rate; takes each line within a few milliseconds of "ready" being set.
 class WinGameSimulator {
 public:
-    using LineHandler = std::function<void(const WinGameLine&)>;
+    using LineHandler = SimTelemetryState::LineHandler;
 
     static std::unique_ptr<WinGameSimulator> Create(const WinGameLinkNames& names, bool replace,
                                                     std::string& error, LineHandler onLine = {});
@@ -66,17 +60,19 @@ public:
     WinGameSimulator& operator=(const WinGameSimulator&) = delete;
     ~WinGameSimulator();
 
-    void setActive(std::uint8_t active);
-    void setClock(std::uint32_t gameMinutes);
-    void setSpeedKmh(double kmh);  // written as m/s, 32-bit float
-    void setLimitKmh(double kmh);
+    void setActive(std::uint8_t active) { state_.setActive(active); }
+    void setClock(std::uint32_t gameMinutes) { state_.setClock(gameMinutes); }
+    void setSpeedKmh(double kmh) { state_.setSpeedKmh(kmh); }  // written as m/s, 32-bit float
+    void setLimitKmh(double kmh) { state_.setLimitKmh(kmh); }
     // Game minutes per real second; 0 stops the clock.
-    void setRate(double minutesPerSecond);
+    void setRate(double minutesPerSecond) { state_.setRate(minutesPerSecond); }
 
-    std::uint32_t clock() const;
-    std::vector<WinGameLine> lines() const;
+    std::uint32_t clock() const { return state_.clock(); }
+    std::vector<WinGameLine> lines() const { return state_.lines(); }
     // Waits until at least `count` lines have been taken; false on time-out.
-    bool waitForLines(std::size_t count, std::chrono::milliseconds timeout) const;
+    bool waitForLines(std::size_t count, std::chrono::milliseconds timeout) const {
+        return state_.waitForLines(count, timeout);
+    }
 
     struct Objects {
         std::unique_ptr<CreatedMapping> telemetry;
@@ -87,29 +83,11 @@ public:
     WinGameSimulator(Objects objects, LineHandler onLine);
 
 private:
-    using Clock = std::chrono::steady_clock;
-
-    void writeTelemetryLocked();
-    void advanceClock();
     void takeLines();
 
     Objects objects_;
-    LineHandler onLine_;
-    const Clock::time_point startedAt_ = Clock::now();
+    SimTelemetryState state_;  // after objects_: it writes to the telemetry block until it ends
     UniqueHandle stop_;
-
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    bool stopping_ = false;
-    std::uint8_t active_ = 0;
-    double clockMinutes_ = 0.0;  // fractional while the clock runs
-    float speedMs_ = 0.0F;
-    float limitMs_ = 0.0F;
-    double rate_ = 0.0;
-    Clock::time_point rateFrom_ = Clock::now();
-    std::vector<WinGameLine> lines_;
-
-    std::thread clockThread_;
     std::thread lineThread_;
 };
 

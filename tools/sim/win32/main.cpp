@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <vector>
 
 #include "WinGameSimulator.h"
 #include "WinSimCommands.h"
@@ -40,45 +39,6 @@ constexpr std::string_view kUsage =
     "start. Errors go to standard error.\n"
     "\n";
 
-struct Options {
-    std::string scriptPath;
-    bool stay = false;
-    bool replace = false;
-    std::vector<std::string> startCommands;
-};
-
-bool ParseOptions(int argc, char** argv, Options& options, int& exitCode) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == "--help") {
-            std::fputs(std::string(kUsage).c_str(), stdout);
-            std::fputs(std::string(drovana::sim::CommandHelp()).c_str(), stdout);
-            exitCode = 0;
-            return false;
-        }
-        if (arg == "--stay" || arg == "--replace") {
-            (arg == "--stay" ? options.stay : options.replace) = true;
-        } else if (arg == "--window") {
-            options.startCommands.emplace_back("show");
-        } else if (arg == "--script" && hasValue) {
-            options.scriptPath = args[++i];
-        } else if ((arg == "--title" || arg == "--active" || arg == "--clock" || arg == "--speed" ||
-                    arg == "--limit" || arg == "--rate") &&
-                   hasValue) {
-            options.startCommands.push_back(std::string(arg.substr(2)) + " " +
-                                            std::string(args[++i]));
-        } else {
-            std::fprintf(stderr, "drovana-sim: unknown or incomplete option '%.*s' (see --help)\n",
-                         static_cast<int>(arg.size()), arg.data());
-            exitCode = 2;
-            return false;
-        }
-    }
-    return true;
-}
-
 // Runs the commands of `input` until its end or a quit: 0, 2 after a bad command in a script
 // file, or -1 at the end of the input.
 int RunInput(std::istream& input, bool isScript, WinSimCommands& commands) {
@@ -102,11 +62,12 @@ int RunInput(std::istream& input, bool isScript, WinSimCommands& commands) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
     int exitCode = 0;
-    if (!ParseOptions(argc, argv, options, exitCode)) {
+    const auto parsed = drovana::sim::ParseSimOptions(argc, argv, kUsage, exitCode);
+    if (!parsed) {
         return exitCode;
     }
+    const drovana::sim::SimOptions& options = *parsed;
     std::ifstream script;
     if (!options.scriptPath.empty()) {
         script.open(options.scriptPath, std::ios::binary);
