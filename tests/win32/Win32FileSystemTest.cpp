@@ -59,6 +59,29 @@ TEST_F(Win32FileSystemTest, WriteReplacesTheFileAndLeavesNoTemporaryFile) {
     EXPECT_EQ(files.listFiles("*"), std::vector<std::string>{"config.cfg"});
 }
 
+TEST_F(Win32FileSystemTest, SaveRemovesTemporariesOfEndedProcessesOnly) {
+    const std::string ended = "config.cfg.tmp-4000000000-0";  // no process has that id
+    const std::string ours = "config.cfg.tmp-" + std::to_string(::GetCurrentProcessId()) + "-7";
+    ASSERT_TRUE(WriteFileBytes(ended, "half a save"));
+    ASSERT_TRUE(WriteFileBytes(ours, "a save going on"));
+    std::string error;
+    ASSERT_TRUE(files.writeFile("config.cfg", "whole", error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(ended));
+    EXPECT_TRUE(std::filesystem::exists(ours));
+}
+
+TEST_F(Win32FileSystemTest, RenameKeepsTheBytesAndNeverReplacesAFile) {
+    ASSERT_TRUE(WriteFileBytes("config.cfg", "accounts"));
+    ASSERT_TRUE(WriteFileBytes("taken", "other"));
+    std::string error;
+    EXPECT_FALSE(files.renameFile("config.cfg", "taken", error));
+    EXPECT_FALSE(error.empty());
+    ASSERT_TRUE(files.renameFile("config.cfg", "config.cfg.unreadable", error)) << error;
+    EXPECT_EQ(files.readFile("config.cfg.unreadable"), "accounts");
+    EXPECT_EQ(files.readFile("taken"), "other");
+    EXPECT_FALSE(files.fileExists("config.cfg"));
+}
+
 TEST_F(Win32FileSystemTest, FailedWriteKeepsTheOldFileAndSaysWhy) {
     std::filesystem::create_directory("config.cfg");  // a folder cannot be replaced by a file
     std::string error;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <cstdlib>
 
 #include "platform/Wildcard.h"
 #include "platform/win32/UniqueHandle.h"
@@ -70,6 +71,41 @@ UniqueHandle CreateTemporaryFile(const std::string& target, std::string& tempora
     return UniqueHandle();
 }
 
+bool ProcessIsGone(unsigned long id) {
+    HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (process == nullptr) {
+        return ::GetLastError() == ERROR_INVALID_PARAMETER;  // no process has that id
+    }
+    const bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    ::CloseHandle(process);
+    return ended;
+}
+
+// Temporary files of saves whose process was killed before the move: they never touch the
+// target, but would pile up save after save.
+void RemoveStaleTemporaries(const std::string& target) {
+    const std::string prefix = target + ".tmp-";
+    WIN32_FIND_DATAA entry{};
+    FindHandle find(::FindFirstFileA((prefix + "*").c_str(), &entry));
+    if (find.get() == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        const std::string name = entry.cFileName;
+        if (name.size() <= prefix.size() ||
+            !EqualsIgnoreCase(name.substr(0, prefix.size()), prefix)) {
+            continue;
+        }
+        const std::string rest = name.substr(prefix.size());
+        char* end = nullptr;
+        const unsigned long id = std::strtoul(rest.c_str(), &end, 10);
+        if (end != rest.c_str() && *end == '-' && id != ::GetCurrentProcessId() &&
+            ProcessIsGone(id)) {
+            ::DeleteFileA(name.c_str());
+        }
+    } while (::FindNextFileA(find.get(), &entry));
+}
+
 }  // namespace
 
 bool Win32FileSystem::fileExists(std::string_view name) {
@@ -132,6 +168,7 @@ bool Win32FileSystem::writeFile(std::string_view name, std::string_view contents
     file.reset();
     if (written && ::MoveFileExA(temporaryName.c_str(), target.c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        RemoveStaleTemporaries(target);
         return true;
     }
     if (written) {
