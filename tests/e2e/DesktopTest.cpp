@@ -17,6 +17,7 @@
 #include "IntegrationSupport.h"
 #include "SimWindow.h"
 #include "TrayProbe.h"
+#include "platform/fake/WavBytes.h"
 
 namespace drovana::testing {
 namespace {
@@ -34,34 +35,6 @@ std::string ReadFile(const std::string& path) {
 
 bool Exists(const std::string& path) {
     return std::filesystem::exists(path);
-}
-
-// A short valid WAV (16-bit mono silence), so alerts play for real on the dummy audio driver.
-std::string ShortWav() {
-    const std::uint32_t samples = 2205;
-    std::string wav;
-    const auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            wav.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    const auto u16 = [&](std::uint16_t v) {
-        wav.push_back(static_cast<char>(v & 0xFF));
-        wav.push_back(static_cast<char>(v >> 8));
-    };
-    wav += "RIFF";
-    u32(36 + samples * 2);
-    wav += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(22050);
-    u32(44100);
-    u16(2);
-    u16(16);
-    wav += "data";
-    u32(samples * 2);
-    wav.append(samples * 2, '\0');
-    return wav;
 }
 
 class DesktopTest : public ::testing::Test {
@@ -200,7 +173,7 @@ TEST_F(DesktopTest, DrivingIsBookedAndTheAlertAndResetLinesReachTheGame) {
     WriteFileBytes(Path("config.cfg"),
                    "tacho_driving_time=479\r\ntacho_week_driving_time=1000\r\n"
                    "tacho_twoweek_driving_time=2000\r\ntacho_newshift_time=1\r\n");
-    WriteFileBytes(Path("sound_tacho_60.wav"), ShortWav());
+    WriteFileBytes(Path("sound_tacho_60.wav"), fake::SilentWav(100));
     simulator_->setClock(5000);
     simulator_->setSpeedKmh(80.0);
     simulator_->setActive(1);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "Win32TestSupport.h"
+#include "platform/fake/WavBytes.h"
 #include "platform/win32/Win32SoundPlayer.h"
 
 namespace drovana::testing {
@@ -18,9 +19,9 @@ using namespace std::chrono_literals;
 class Win32SoundPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(WriteFileBytes("one_second.wav", SilentWav(1000)));
-        ASSERT_TRUE(WriteFileBytes("two_seconds.wav", SilentWav(2000)));
-        ASSERT_TRUE(WriteFileBytes("short.wav", SilentWav(300)));
+        ASSERT_TRUE(WriteFileBytes("one_second.wav", fake::SilentWav(1000)));
+        ASSERT_TRUE(WriteFileBytes("two_seconds.wav", fake::SilentWav(2000)));
+        ASSERT_TRUE(WriteFileBytes("short.wav", fake::SilentWav(300)));
         const auto took = timed([this] { player.play("short.wav", kPlaySync); });
         if (took < 200ms) {
             const char* expect = std::getenv("DROVANA_EXPECT_AUDIO");

@@ -65,7 +65,4 @@ private:
 bool WriteFileBytes(const std::string& path, std::string_view bytes);
 std::string ReadFileBytes(const std::string& path);
 
-// A RIFF WAVE file of silence, 16-bit mono at 22050 Hz, lasting `milliseconds`.
-std::string SilentWav(int milliseconds);
-
 }  // namespace drovana::testing
