@@ -277,6 +277,18 @@ std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout) {
 }
 
 XServer::XServer(bool withWindowManager) {
+    // A server whose window manager does not come up (seen once in a long run) is replaced by
+    // a fresh one before the test is given up.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        failure_.clear();
+        if (start(withWindowManager)) {
+            return;
+        }
+        stop();
+    }
+}
+
+bool XServer::start(bool withWindowManager) {
     // Xvfb servers that pick their display numbers at the same moment can end up on one number:
     // test processes start theirs one at a time.
     const UniqueFd startLock(::open(kXvfbStartLock, O_RDWR | O_CREAT | O_CLOEXEC, 0666));
@@ -285,7 +297,7 @@ XServer::XServer(bool withWindowManager) {
     }
     int ready[2];
     if (::pipe(ready) != 0) {
-        return;
+        return false;
     }
     ::fcntl(ready[0], F_SETFD, FD_CLOEXEC);
     // The write end must stay open across exec: Xvfb writes its display number there.
@@ -303,7 +315,7 @@ XServer::XServer(bool withWindowManager) {
     }
     if (number.empty()) {
         failure_ = "Xvfb gave no display number within 20 s";
-        return;
+        return false;
     }
     display_ = ":" + number;
     if (startLock) {
@@ -326,9 +338,10 @@ XServer::XServer(bool withWindowManager) {
             display_.clear();
         }
     }
+    return !display_.empty();
 }
 
-XServer::~XServer() {
+void XServer::stop() {
     if (windowManager_) {
         windowManager_->signal(SIGTERM);
         windowManager_->wait(std::chrono::seconds(5));
@@ -337,6 +350,12 @@ XServer::~XServer() {
         xvfb_->signal(SIGTERM);
         xvfb_->wait(std::chrono::seconds(5));
     }
+    windowManager_.reset();
+    xvfb_.reset();
+}
+
+XServer::~XServer() {
+    stop();
 }
 
 }  // namespace drovana::testing

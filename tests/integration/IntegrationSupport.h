@@ -92,6 +92,9 @@ public:
     const std::string& failure() const { return failure_; }
 
 private:
+    bool start(bool withWindowManager);
+    void stop();
+
     std::optional<ChildProcess> xvfb_;
     std::optional<ChildProcess> windowManager_;
     TempDir home_;
