@@ -16,14 +16,11 @@ bool SimScript::ensureWindow(std::string& error) {
 }
 
 SimScript::Outcome SimScript::run(std::string_view line, std::string& error) {
-    line = Trim(line);
-    if (line.empty() || line.front() == '#') {
+    const std::optional<CommandLine> split = SplitCommandLine(line);
+    if (!split) {
         return Outcome::Continue;
     }
-    const auto space = line.find_first_of(" \t");
-    const std::string_view command = line.substr(0, space);
-    const std::string_view argument =
-        space == std::string_view::npos ? std::string_view() : Trim(line.substr(space));
+    const auto [command, argument] = *split;
     const auto bad = [&](std::string_view what) {
         error = std::string(command) + ": " + std::string(what);
         return Outcome::Error;

@@ -109,6 +109,17 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
+std::optional<CommandLine> SplitCommandLine(std::string_view line) {
+    line = Trim(line);
+    if (line.empty() || line.front() == '#') {
+        return std::nullopt;
+    }
+    const auto space = line.find_first_of(" \t");
+    return CommandLine{line.substr(0, space), space == std::string_view::npos
+                                                  ? std::string_view()
+                                                  : Trim(line.substr(space))};
+}
+
 std::string Printable(std::string_view text) {
     std::string out;
     for (const char c : text) {

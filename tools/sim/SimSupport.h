@@ -47,6 +47,14 @@ std::optional<SimOptions> ParseSimOptions(int argc, char** argv, std::string_vie
 
 std::string_view Trim(std::string_view text);
 
+// A script line split into its command and the trimmed rest; nullopt for a blank line or a
+// comment (a line starting with "#").
+struct CommandLine {
+    std::string_view command;
+    std::string_view argument;
+};
+std::optional<CommandLine> SplitCommandLine(std::string_view line);
+
 // A whole decimal number (finite, for a floating type), or nullopt.
 template <typename T>
 std::optional<T> ParseNumber(std::string_view text) {
