@@ -3,7 +3,7 @@
 add_library(drovana_options INTERFACE)
 target_compile_options(drovana_options INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
-    -Woverloaded-virtual)
+    -Woverloaded-virtual -Wconversion -Wsign-conversion)
 # GCC 12 reports false -Wrestrict overlaps inside std::string at -O2 and above (GCC bug 105329).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(drovana_options INTERFACE -Wno-restrict)
