@@ -7,8 +7,8 @@
 #include <bit>
 #include <cstring>
 
-#include "IntegrationSupport.h"
 #include "SimScript.h"
+#include "TestSupport.h"
 #include "platform/linux/PosixNamedEvents.h"
 #include "platform/linux/PosixSharedMemory.h"
 

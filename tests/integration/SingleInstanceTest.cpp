@@ -10,7 +10,7 @@
 
 #include <fstream>
 
-#include "IntegrationSupport.h"
+#include "TestSupport.h"
 
 namespace drovana {
 namespace {
