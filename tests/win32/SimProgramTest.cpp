@@ -60,7 +60,14 @@ public:
     }
 
     bool started() const { return static_cast<bool>(process_); }
-    long waitForExit(std::chrono::milliseconds timeout) { return WaitForExit(process_, timeout); }
+    // Once the program has ended, its output is read to the end before this returns.
+    long waitForExit(std::chrono::milliseconds timeout) {
+        const long code = WaitForExit(process_, timeout);
+        if (code != -1 && reader_.joinable()) {
+            reader_.join();  // the pipe ends with the program, the only holder of its write end
+        }
+        return code;
+    }
     std::string output() {
         const std::lock_guard lock(mutex_);
         return output_;
