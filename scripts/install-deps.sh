@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "$0")/apt-packages.sh"
 
 packages=(
-    cmake ninja-build g++ pkg-config clang-format
+    cmake ninja-build g++ pkg-config clang-format clang-tidy
     clang libclang-rt-14-dev
     qt6-base-dev libsdl2-dev libx11-dev libxtst-dev
     libgtest-dev libgmock-dev libbenchmark-dev
