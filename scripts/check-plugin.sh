@@ -45,7 +45,7 @@ check_so() {
 check_dll() {
     local dll="$1" dump
     dump="$(x86_64-w64-mingw32-objdump -p "$dll")"
-    expect_exports "$dll" "$(echo "$dump" | awk '/\[Ordinal\/Name Pointer\] Table/ {t=1; next} t && /^\s*\[/ {print $NF; next} t {t=0}' | sort)"
+    expect_exports "$dll" "$(echo "$dump" | awk '/\[Ordinal\/Name Pointer\] Table/ {t=1; next} t && /^[ \t]*\[/ {print $NF; next} t {t=0}' | sort)"
     local imports
     imports="$(echo "$dump" | awk '/DLL Name:/ {print $3}' | sort -u)"
     while read -r library; do
