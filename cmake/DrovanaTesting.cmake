@@ -46,7 +46,9 @@ function(drovana_add_test name)
         endif()
         math(EXPR key_index "${key_index} + 2")
     endwhile()
-    gtest_discover_tests(${name} PROPERTIES ${scalar_properties} DISCOVERY_TIMEOUT 60)
+    # Names come from the rows' own names; a parameter's bytes in the name would change each run.
+    gtest_discover_tests(${name} PROPERTIES ${scalar_properties} DISCOVERY_TIMEOUT 60
+        NO_PRETTY_VALUES)
     if(list_properties)
         set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_list_properties.cmake)
         file(WRITE ${script} "if(${name}_TESTS)\n"
