@@ -51,9 +51,12 @@ bool XServer::start(bool withWindowManager) {
         return false;
     }
     ::fcntl(ready[0], F_SETFD, FD_CLOEXEC);
-    // The write end must stay open across exec: Xvfb writes its display number there.
+    // The write end must stay open across exec: Xvfb writes its display number there. Without
+    // -noreset the server resets when its last client leaves, and a client connecting at that
+    // moment is refused.
     xvfb_.emplace(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(ready[1]),
-                                           "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+                                           "-noreset", "-screen", "0", "800x600x24", "-nolisten",
+                                           "tcp"});
     ::close(ready[1]);
     UniqueFd readEnd(ready[0]);
     std::string number;
