@@ -11,6 +11,7 @@
 #include "DesktopSession.h"
 #include "TestSupport.h"
 #include "XWindows.h"
+#include "app/MainWindow.h"
 #include "platform/fake/WavBytes.h"
 
 namespace drovana::testing {
@@ -18,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kMainTitle = "Drovana for ETS2/ATS";
+const std::string kMainTitle(kMainWindow.caption);
 
 bool Exists(const std::string& path) {
     return std::filesystem::exists(path);
