@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/Messages.h"
 #include "app/StatusLines.h"
 #include "gamelink/GameMessageChannel.h"
 #include "gamelink/TelemetrySnapshot.h"
@@ -19,7 +20,6 @@
 namespace drovana {
 
 inline constexpr std::string_view kInstanceName = "Drovana for ETS2/ATS";
-inline constexpr std::string_view kGameTimePrefix = "Current game time: ";
 
 // The program-wide state and the order in which it is started, ticked and closed. The views
 // call it and show what it holds; tests drive it with the fake platform.
