@@ -221,5 +221,46 @@ TEST_F(Win32ViewsTest, StatusBarPanelsRunToTheWindowsEdge) {
     EXPECT_GE(left, barRect.right - 2);
 }
 
+// The text of the tooltip `form` keeps over `control`.
+std::string ToolTipText(HWND form, HWND control) {
+    std::pair<HWND, HWND> found{form, nullptr};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& [owner, tooltip] = *reinterpret_cast<std::pair<HWND, HWND>*>(data);
+            char name[64] = {};
+            ::GetClassNameA(window, name, sizeof(name));
+            if (std::string(name) == TOOLTIPS_CLASSA && ::GetWindow(window, GW_OWNER) == owner) {
+                tooltip = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (found.second == nullptr) {
+        return "(no tooltip)";
+    }
+    char text[256] = {};
+    TOOLINFOA tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = form;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = text;
+    ::SendMessageA(found.second, TTM_GETTEXTA, sizeof(text), reinterpret_cast<LPARAM>(&tool));
+    return text;
+}
+
+TEST_F(Win32ViewsTest, SaveFailureNoteEndsInAnEllipsisAndItsTooltipHoldsTheWholeText) {
+    fake.files.failWrites = true;
+    ASSERT_FALSE(tacho.panel().Button2Click().ok);
+    ::SendMessageA(form1->handle(), WM_TIMER, 2, 0);  // Timer2 shows the note
+    const FormControls controls(kMainWindow, kForm1FirstControl);
+    HWND note = ::GetDlgItem(form1->handle(), controls.id("SaveProblem"));
+    const std::string whole = "Saving failed: config.cfg: No space left on device";
+    EXPECT_EQ(WindowText(note), whole);
+    EXPECT_NE(StyleOf(note) & SS_ENDELLIPSIS, 0u);
+    EXPECT_EQ(ToolTipText(form1->handle(), note), whole);
+}
+
 }  // namespace
 }  // namespace drovana::win32

@@ -148,8 +148,7 @@ void TForm1::refreshFromCore() {
     Label7->setText(FromAnsi(tachograph_.label7()));
     Label14->setVisible(tachograph_.label14Visible());
     const QString problem = FromAnsi(tachograph_.problem());
-    problemLabel_->setText(problem);
-    problemLabel_->setToolTip(problem);
+    SetElidedText(*problemLabel_, problem);
     problemLabel_->setVisible(!problem.isEmpty());
 }
 

@@ -100,7 +100,12 @@ TEST_F(ViewsTest, FailedPeriodicSaveShowsANoteUntilASaveSucceeds) {
     }
     form1->refreshFromCore();
     EXPECT_TRUE(note->isVisible());
-    EXPECT_TRUE(note->text().startsWith("Saving failed"));
+    // One prefix, cut to the label's width; the whole text in the tooltip.
+    const QString whole = "Saving failed: config.cfg: No space left on device";
+    EXPECT_EQ(note->toolTip(), whole);
+    EXPECT_TRUE(note->text().endsWith(QChar(0x2026))) << note->text().toStdString();
+    EXPECT_TRUE(whole.startsWith(note->text().chopped(1)));
+    EXPECT_LE(note->fontMetrics().horizontalAdvance(note->text()), note->width());
 
     fake.files.failWrites = false;
     for (int tick = 0; tick < 6; ++tick) {
@@ -108,6 +113,35 @@ TEST_F(ViewsTest, FailedPeriodicSaveShowsANoteUntilASaveSucceeds) {
     }
     form1->refreshFromCore();
     EXPECT_FALSE(note->isVisible());
+}
+
+// Whether some pixel of the widget as drawn is clearly red.
+bool DrawsRed(QWidget& widget) {
+    const QImage image = widget.grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.red() > 200 && pixel.green() < 80 && pixel.blue() < 80) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(ViewsTest, TelemetryWarningAndSaveFailureNoteAreDrawnInRed) {
+    fake.showGameWindow();
+    fake.files.failWrites = true;
+    tacho.Timer2Timer();  // no telemetry block
+    EXPECT_FALSE(tacho.panel().Button2Click().ok);
+    form1->refreshFromCore();
+    for (const char* name : {"Label14", "SaveProblem"}) {
+        SCOPED_TRACE(name);
+        auto* label = Control<QLabel>(*form1, name);
+        ASSERT_TRUE(label->isVisible());
+        EXPECT_TRUE(DrawsRed(*label));
+    }
+    EXPECT_FALSE(DrawsRed(*Control<QLabel>(*form1, "Label10")));
 }
 
 TEST_F(ViewsTest, HotkeyDialogRecordsCtrlF12AndStoresTheCodes) {
