@@ -25,6 +25,12 @@ namespace {
 
 constexpr int kEscape = 27;
 
+// Arrows, Home, End ... carry no text; X11 gives Delete the DEL character, which types nothing
+// either (on Windows it sends no character at all).
+bool TypesACharacter(const QKeyEvent& key) {
+    return !key.text().isEmpty() && key.text() != QChar(0x7F);
+}
+
 std::string ToAnsi(const QString& text) {
     return text.toLatin1().toStdString();
 }
@@ -168,7 +174,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         const auto edit = std::find(edits_.begin(), edits_.end(), watched);
-        if (edit != edits_.end() && !key->text().isEmpty()) {
+        if (edit != edits_.end() && TypesACharacter(*key)) {
             const QByteArray typed = key->text().toLatin1();
             if (!SettingsPanel::EditKeyPress(typed.isEmpty() ? '\0' : typed.front())) {
                 return true;
