@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "app/Tachograph.h"
+#include "app/qt/DesktopNotice.h"
 #include "app/qt/Fonts.h"
 #include "app/qt/TForm3.h"
 #include "app/qt/TrayIcon.h"
@@ -282,6 +283,7 @@ void TForm1::refreshFromCore() {
     problemLabel_->setText(problem);
     problemLabel_->setToolTip(problem);
     problemLabel_->setVisible(!problem.isEmpty());
+    ShowNotices(tachograph_.TakeNotices(), *RxTrayIcon1);
 }
 
 void TForm1::Timer2Timer() {
