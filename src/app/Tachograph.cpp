@@ -53,9 +53,9 @@ void Tachograph::KeepUnreadableConfig() {
     }
     std::string error;
     if (platform_.files.renameFile(kConfigFileName, kept, error)) {
-        start_problem_ = "config.cfg could not be read; it is kept as " + kept;
+        start_problem_ = UnreadableConfigKeptNote(kept);
     } else {
-        start_problem_ = "config.cfg could not be read: " + error;
+        start_problem_ = UnreadableConfigNote(error);
     }
 }
 
@@ -168,13 +168,13 @@ std::vector<Notice> Tachograph::TakeNotices() {
 
 std::string Tachograph::problem() const {
     if (!save_problem_.empty()) {
-        return "Saving failed: " + save_problem_;
+        return SavingFailedNote(save_problem_);
     }
     if (!start_problem_.empty()) {
         return start_problem_;
     }
     if (!tick_error_.empty()) {
-        return "Error: " + tick_error_;
+        return TickErrorNote(tick_error_);
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Messages.h"
 #include "app/StatusLines.h"
 #include "gamelink/GameMessageChannel.h"
 #include "gamelink/TelemetrySnapshot.h"
@@ -20,7 +21,6 @@
 namespace drovana {
 
 inline constexpr std::string_view kInstanceName = "Drovana for ETS2/ATS";
-inline constexpr std::string_view kGameTimePrefix = "Current game time: ";
 
 inline constexpr std::string_view kPluginMissingNotice =
     "The game is in front, but its telemetry plugin is missing, so Drovana records nothing. "

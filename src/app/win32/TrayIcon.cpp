@@ -1,6 +1,9 @@
 #include "app/win32/TrayIcon.h"
 
-#include <cwchar>
+#include <algorithm>
+#include <iterator>
+
+#include "app/Messages.h"
 
 namespace drovana::win32 {
 
@@ -11,7 +14,9 @@ TrayIcon::TrayIcon(HWND owner, UINT callbackMessage, HICON icon, UINT id) {
     data_.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
     data_.uCallbackMessage = callbackMessage;
     data_.hIcon = icon;
-    std::wcsncpy(data_.szTip, L"Drovana", sizeof(data_.szTip) / sizeof(data_.szTip[0]) - 1);
+    // The name is ASCII.
+    const std::size_t length = std::min(kProgramName.size(), std::size(data_.szTip) - 1);
+    std::copy_n(kProgramName.begin(), length, data_.szTip);
 }
 
 bool TrayIcon::setActive(bool active) {
