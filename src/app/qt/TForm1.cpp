@@ -16,6 +16,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Tachograph.h"
+#include "app/qt/DesktopNotice.h"
 #include "app/qt/FormBuilder.h"
 #include "app/qt/TForm3.h"
 #include "app/qt/TrayIcon.h"
@@ -156,6 +157,7 @@ void TForm1::refreshFromCore() {
     const QString problem = FromAnsi(tachograph_.problem());
     SetElidedText(*problemLabel_, problem);
     problemLabel_->setVisible(!problem.isEmpty());
+    ShowNotices(tachograph_.TakeNotices(), *RxTrayIcon1);
 }
 
 void TForm1::Timer2Timer() {
