@@ -2,8 +2,11 @@
 
 #include <commctrl.h>
 
+#include <ctime>
+#include <iostream>
 #include <utility>
 
+#include "app/LogLine.h"
 #include "app/MainWindow.h"
 #include "app/Tachograph.h"
 #include "app/win32/ControlIds.h"
@@ -18,6 +21,8 @@ constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
 constexpr UINT_PTR kTimer2 = 2;
 constexpr UINT kTrayMessage = WM_APP + 1;
+constexpr UINT kNoticeMessage = WM_APP + 2;
+constexpr UINT kNoticeIconId = 2;
 constexpr int kEscape = 27;
 
 // The 1-based number of `name` in the list; 0 when it is not there.
@@ -69,6 +74,7 @@ TForm1::TForm1(HINSTANCE instance, Tachograph& tachograph, TForm3& hotkeyDialog,
     window_ = CreateForm(instance, kWindowClass, kMainWindow, kStyle, kExStyle, this);
     RxTrayIcon1 = std::make_unique<TrayIcon>(window_, kTrayMessage, smallIcon_);
     controls_.build(window_, fonts_);
+    problemTip_ = MakeToolTip(window_, control("SaveProblem"));
     for (std::size_t i = 0; i < kLimitEdits.size(); ++i) {
         ::SetWindowSubclass(control(kLimitEdits[i]), &TForm1::EditProc, i,
                             reinterpret_cast<DWORD_PTR>(this));
@@ -79,6 +85,7 @@ TForm1::TForm1(HINSTANCE instance, Tachograph& tachograph, TForm3& hotkeyDialog,
 }
 
 TForm1::~TForm1() {
+    noticeIcon_.reset();
     RxTrayIcon1.reset();
     if (window_ != nullptr) {
         ::DestroyWindow(window_);
@@ -121,6 +128,12 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case kTrayMessage:
             RxTrayIcon1Click(static_cast<UINT>(lParam));
+            return 0;
+        case kNoticeMessage:
+            if (LOWORD(lParam) == NIN_BALLOONTIMEOUT || LOWORD(lParam) == NIN_BALLOONUSERCLICK ||
+                LOWORD(lParam) == NIN_BALLOONHIDE) {
+                noticeIcon_.reset();
+            }
             return 0;
         case WM_CLOSE:
             closeProgram();
@@ -242,7 +255,30 @@ void TForm1::refreshFromCore() {
     if (problem != shownProblem_) {
         shownProblem_ = problem;
         SetText(control("SaveProblem"), problem);
+        SetToolTipText(problemTip_, control("SaveProblem"), problem);
         ::ShowWindow(control("SaveProblem"), problem.empty() ? SW_HIDE : SW_SHOWNA);
+    }
+    showNotices();
+}
+
+void TForm1::showNotices() {
+    for (const Notice& notice : tachograph_.TakeNotices()) {
+        std::cerr << LogLine(std::time(nullptr), notice.text) << std::endl;
+        if (notice.kind == Notice::Kind::PluginMissing) {
+            showPluginNotice(notice.text);
+        }
+    }
+}
+
+void TForm1::showPluginNotice(const std::string& text) {
+    const std::wstring title = L"Drovana records nothing";
+    const std::wstring body(text.begin(), text.end());  // the notice is ASCII
+    if (RxTrayIcon1->showBalloon(title, body)) {
+        return;
+    }
+    noticeIcon_ = std::make_unique<TrayIcon>(window_, kNoticeMessage, smallIcon_, kNoticeIconId);
+    if (!noticeIcon_->setActive(true) || !noticeIcon_->showBalloon(title, body)) {
+        noticeIcon_.reset();
     }
 }
 

@@ -53,6 +53,8 @@ private:
     void hideToTray();
     void RxTrayIcon1Click(UINT mouseMessage);
     void refreshFromCore();
+    void showNotices();
+    void showPluginNotice(const std::string& text);
     void refreshSettingsPanel();
     void showSaveFailure(const std::string& error);
     HWND control(std::string_view name) const { return ::GetDlgItem(window_, controls_.id(name)); }
@@ -66,9 +68,12 @@ private:
     HICON icon_ = nullptr;
     HICON smallIcon_ = nullptr;
     std::unique_ptr<TrayIcon> RxTrayIcon1;
+    // Carries the plugin notice's balloon while RxTrayIcon1 is not shown; gone with the balloon.
+    std::unique_ptr<TrayIcon> noticeIcon_;
     bool closing_ = false;
     bool inTick_ = false;
     std::string shownProblem_;
+    HWND problemTip_ = nullptr;  // the whole note; the label may end in "..."
 };
 
 }  // namespace drovana::win32
