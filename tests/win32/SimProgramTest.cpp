@@ -60,11 +60,11 @@ public:
     }
 
     bool started() const { return static_cast<bool>(process_); }
-    // Once the program has ended, its output is read to the end before this returns.
+    // Once the process has ended, also all it wrote has been read.
     long waitForExit(std::chrono::milliseconds timeout) {
         const long code = WaitForExit(process_, timeout);
         if (code != -1 && reader_.joinable()) {
-            reader_.join();  // the pipe ends with the program, the only holder of its write end
+            reader_.join();  // ends when the pipe's only write end, the child's, is closed
         }
         return code;
     }
@@ -106,8 +106,7 @@ private:
 
 class SimProgramTest : public ::testing::Test {
 protected:
-    TempDir directory;
-    ScopedCurrentDirectory here{directory.path()};
+    TemporaryCurrentDirectory directory;
 };
 
 TEST_F(SimProgramTest, WritesTheTelemetryTakesALineAndRemovesItsObjects) {
