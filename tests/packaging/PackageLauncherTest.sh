@@ -44,9 +44,9 @@ check "voice tools recommended" contains "$tmp/control" "Recommends: espeak-ng, 
 root="$tmp/root"
 dpkg -x "$deb" "$root"
 for program in drovana drovana-sim drovana-voice drovana-launcher; do
-    check "usr/bin/$program is executable" test -x "$root/usr/bin/$program"
+    check "usr/games/$program is executable" test -x "$root/usr/games/$program"
 done
-for size in 16 24 32 48; do
+for size in 16 24 32 48 64 128 256; do
     check "${size}px icon" test -s "$root/usr/share/icons/hicolor/${size}x${size}/apps/drovana.png"
 done
 check "scalable icon" test -s "$root/usr/share/icons/hicolor/scalable/apps/drovana.svg"
@@ -74,7 +74,7 @@ start_drovana() {
     mkdir -p "$run" "$home"
     chmod 700 "$run"
     shift
-    env HOME="$home" XDG_RUNTIME_DIR="$run" "$@" "$root/usr/bin/drovana-launcher" \
+    env HOME="$home" XDG_RUNTIME_DIR="$run" "$@" "$root/usr/games/drovana-launcher" \
         >"$log" 2>&1 &
     program_pid=$!
 }
@@ -82,7 +82,12 @@ start_drovana() {
 window_appears() {
     for _ in $(seq 150); do
         xdotool search --name "Drovana for ETS2/ATS" >/dev/null 2>&1 && return 0
-        kill -0 "$program_pid" 2>/dev/null || return 1
+        if ! kill -0 "$program_pid" 2>/dev/null; then
+            local status=0
+            wait "$program_pid" || status=$?
+            echo "the program ended before its window appeared, exit status $status" >>"$log"
+            return 1
+        fi
         sleep 0.2
     done
     return 1
