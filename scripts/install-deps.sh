@@ -18,6 +18,7 @@ test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils openbox trayer xdotool wmctrl imagemagick
     dpkg-dev file desktop-file-utils lintian appstream
+    dbus-daemon dunst
 )
 
 packages=("${build_packages[@]}" "${run_packages[@]}")

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "app/Messages.h"
+
 namespace drovana::win32 {
 namespace {
 
@@ -31,9 +33,9 @@ HWND MakeControl(HWND parent, const char* windowClass, std::string_view text, DW
     return control;
 }
 
-HWND MakeEtchedLine(HWND parent, Place place, LineEdge edge) {
+HWND MakeEtchedLine(HWND parent, Place place, LineEdge edge, int id) {
     const int top = edge == LineEdge::Top ? place.top : place.top + place.height - 2;
-    return MakeControl(parent, "STATIC", "", SS_ETCHEDHORZ, {place.left, top, place.width, 2}, -1,
+    return MakeControl(parent, "STATIC", "", SS_ETCHEDHORZ, {place.left, top, place.width, 2}, id,
                        nullptr);
 }
 
@@ -70,6 +72,11 @@ std::string WindowText(HWND window) {
     const int copied = ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
     text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
     return text;
+}
+
+void ShowError(HWND owner, const std::string& text) {
+    const std::string title(kProgramName);
+    ::MessageBoxA(owner, text.c_str(), title.c_str(), MB_ICONERROR | MB_OK);
 }
 
 }  // namespace drovana::win32
