@@ -31,10 +31,7 @@ fail() { echo "package-windows.sh: $*" >&2; exit 1; }
 echo "== contents of ${zip[0]##*/}"
 unzip -q "${zip[0]}" -d "$scratch/unpacked"
 top=("$scratch"/unpacked/drovana-*-windows-x64)
-programs=(drovana.exe drovana-sim.exe)
-for optional in drovana-plugin.exe drovana-telemetry.dll; do
-    [ -e "${top[0]}/$optional" ] && programs+=("$optional")
-done
+programs=(drovana.exe drovana-sim.exe drovana-plugin.exe drovana-telemetry.dll)
 for file in "${programs[@]}" README.txt LICENSE.txt voice-eu/sound_tacho_60.wav \
     voice-usa/sound_tacho_60.wav voice-eu/sound_speed_80.wav voice-usa/sound_speed_105.wav; do
     [ -e "${top[0]}/$file" ] || fail "the zip lacks $file"
@@ -89,16 +86,12 @@ folder=("$documents"/drovana-*-windows-x64)
 cd "${folder[0]}"
 
 # 2. The plugin into a game folder.
-if [ -e drovana-plugin.exe ]; then
-    game="$scratch/game/Euro Truck Simulator 2"
-    mkdir -p "$game/bin/win_x64"
-    wine drovana-plugin.exe install --game ets2 --path "$(winepath -w "$game")" </dev/null ||
-        fail "drovana-plugin install failed"
-    [ -e "$game/bin/win_x64/plugins/drovana-telemetry.dll" ] ||
-        fail "drovana-plugin install put no drovana-telemetry.dll into the game"
-else
-    echo "package-windows.sh: no drovana-plugin.exe in this zip: step 2 skipped" >&2
-fi
+game="$scratch/game/Euro Truck Simulator 2"
+mkdir -p "$game/bin/win_x64" && : >"$game/bin/win_x64/eurotrucks2.exe"
+wine drovana-plugin.exe install --game ets2 --path "$(winepath -w "$game")" </dev/null ||
+    fail "drovana-plugin install failed"
+cmp -s "$game/bin/win_x64/plugins/drovana-telemetry.dll" drovana-telemetry.dll ||
+    fail "drovana-plugin install put no copy of the zip's drovana-telemetry.dll into the game"
 
 # 3. One voice pack beside drovana.exe, with Windows' own copy.
 wine cmd /c 'copy /y voice-eu\*.wav .' </dev/null >/dev/null

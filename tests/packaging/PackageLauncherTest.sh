@@ -43,7 +43,7 @@ check "voice tools recommended" contains "$tmp/control" "Recommends: espeak-ng, 
 
 root="$tmp/root"
 dpkg -x "$deb" "$root"
-for program in drovana drovana-sim drovana-voice drovana-launcher; do
+for program in drovana drovana-sim drovana-voice drovana-launcher drovana-plugin; do
     check "usr/games/$program is executable" test -x "$root/usr/games/$program"
 done
 for size in 16 24 32 48 64 128 256; do
