@@ -12,17 +12,8 @@ cd "$repo"
 #   package is published by the project, not uploaded to the Debian archive.
 accepted_lintian_tags=initial-upload-closes-no-bugs
 
-jobs="${DROVANA_JOBS:-$(nproc)}"
-# The Windows plugin goes into the .deb too, for the games under Proton: cross-built, stripped.
-bash scripts/install-win-deps.sh
-cmake --preset win64-release >/dev/null
-cmake --build --preset win64-release -j "$jobs" --target drovana-telemetry
-windows_plugin="$repo/build/package/windows/drovana-telemetry.dll"
-mkdir -p "${windows_plugin%/*}"
-x86_64-w64-mingw32-strip -o "$windows_plugin" build/win64-release/plugin/drovana-telemetry.dll
-
-cmake --preset package -DDROVANA_WINDOWS_PLUGIN="$windows_plugin" >/dev/null
-cmake --build --preset package -j "$jobs"
+cmake --preset package >/dev/null
+cmake --build --preset package -j "${DROVANA_JOBS:-$(nproc)}"
 out="$repo/build/package/package"
 rm -rf "$out"
 cpack --config build/package/CPackConfig.cmake -B "$out"
