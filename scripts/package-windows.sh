@@ -99,7 +99,8 @@ wine cmd /c 'copy /y voice-eu\*.wav .' </dev/null >/dev/null
 
 # 4. Start it; then the game's side comes to the front, as a player switches to the game, and
 #    drives at 100 km/h under an 80 limit.
-parec -d nullsink.monitor --raw --format=s16le --channels=1 --rate=8000 >"$scratch/sound.raw" &
+parec -d nullsink.monitor --raw --format=s16le --channels=1 --rate=8000 >"$scratch/sound.raw" \
+    2>"$scratch/parec.log" &
 pids+=($!)
 wine drovana.exe </dev/null >"$scratch/drovana.log" 2>&1 &
 pids+=($!)
