@@ -55,7 +55,9 @@ check "desktop entry starts the launcher" contains "$desktop" "Exec=drovana-laun
 check "desktop entry is valid" desktop-file-validate "$desktop"
 
 echo "== launcher"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+# -noreset: without it the server resets when its last client leaves, and a start at that
+# moment cannot connect.
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || { cat "$tmp/xvfb.log" >&2; echo "FAILED: Xvfb did not start" >&2; exit 1; }
