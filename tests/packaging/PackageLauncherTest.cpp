@@ -88,10 +88,15 @@ protected:
         return run;
     }
 
-    bool WindowAppears(ProgramRun& run) {
-        return WaitUntil([&] { return !session_.windows(kMainTitle).empty() || !run.running(); },
-                         60s) &&
-               run.running();
+    // Fails with the program's exit status when it ended before its window appeared.
+    ::testing::AssertionResult WindowAppears(ProgramRun& run) {
+        WaitUntil([&] { return !session_.windows(kMainTitle).empty() || !run.running(); }, 60s);
+        if (!run.running()) {
+            return ::testing::AssertionFailure()
+                   << "the program ended before its window appeared, "
+                   << ExitedWithZero(run.process()->wait(0s)).message();
+        }
+        return ::testing::AssertionResult(!session_.windows(kMainTitle).empty());
     }
 
     static std::string CurrentFolderOf(ProgramRun& run) {
@@ -121,11 +126,12 @@ TEST_F(PackageTest, HoldsTheProgramsIconsAndAValidDesktopEntry) {
     for (const char* field : {"Package: drovana", "libqt6widgets6", "Recommends: espeak-ng, sox"}) {
         EXPECT_NE(control.out.find(field), std::string::npos) << field << " in\n" << control.out;
     }
-    for (const char* program : {"drovana", "drovana-sim", "drovana-voice", "drovana-launcher"}) {
+    for (const char* program :
+         {"drovana", "drovana-sim", "drovana-voice", "drovana-launcher", "drovana-plugin"}) {
         const std::string path = package_->file(std::string("usr/games/") + program);
         EXPECT_EQ(::access(path.c_str(), X_OK), 0) << path << " is not executable";
     }
-    for (const char* size : {"16x16", "24x24", "32x32", "48x48"}) {
+    for (const char* size : {"16x16", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
         const std::string icon =
             package_->file(std::string("usr/share/icons/hicolor/") + size + "/apps/drovana.png");
         EXPECT_TRUE(fs::exists(icon) && fs::file_size(icon) > 0) << icon;
