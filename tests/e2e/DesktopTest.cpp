@@ -133,6 +133,19 @@ protected:
             timeout);
     }
 
+    // The id of the program's icon once it docks in the tray, as a small window of its class;
+    // empty when none does.
+    std::string WaitForTrayIcon() {
+        std::string icon;
+        WaitUntil(
+            [&] {
+                icon = TrayIconWindow(x_.display(), "Drovana");
+                return !icon.empty();
+            },
+            10s);
+        return icon;
+    }
+
     // The main window alone, as a test artifact.
     void SaveScreenshot(const std::string& name) {
         const auto windows = FindWindows(kMainTitle);
@@ -266,19 +279,31 @@ TEST_F(DesktopTest, EscapeHidesToTheTrayAndARightClickThereClosesWithABackup) {
     Xdotool({"key", "Escape"});
     ASSERT_TRUE(WaitForWindow(kMainTitle, false)) << "the window did not hide";
 
-    // The icon docks in the tray as a small window of the program's class.
-    std::string icon;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            icon = TrayIconWindow(x_.display(), "Drovana");
-            return !icon.empty();
-        },
-        10s));
+    // A press on the icon released elsewhere is no click.
+    std::string icon = WaitForTrayIcon();
+    ASSERT_FALSE(icon.empty()) << "no icon in the tray";
+    Xdotool({"mousemove", "--window", icon, "4", "4"});
+    Xdotool({"mousedown", "1"});
+    Xdotool({"mousemove", "300", "300"});
+    Xdotool({"mouseup", "1"});
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(FindWindows(kMainTitle).empty()) << "a press shows the window";
+
+    Xdotool({"mousemove", "--window", icon, "4", "4"});
+    Xdotool({"click", "1"});
+    ASSERT_TRUE(WaitForWindow(kMainTitle)) << "a left click did not show the window";
+    Xdotool({"windowactivate", "--sync", FindWindows(kMainTitle).front()});
+    Xdotool({"key", "Escape"});
+    ASSERT_TRUE(WaitForWindow(kMainTitle, false)) << "the window did not hide again";
+
+    icon = WaitForTrayIcon();
+    ASSERT_FALSE(icon.empty()) << "no icon in the tray";
     Xdotool({"mousemove", "--window", icon, "4", "4"});
     Xdotool({"click", "3"});
     const auto status = drovana_->wait(15s);
     ASSERT_TRUE(status.has_value()) << "the program did not close";
     drovana_.reset();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
     ASSERT_TRUE(Exists(Path("config.cfg")));
     EXPECT_EQ(ReadFile(Path("config.cfg")), ReadFile(Path("config.cfg.bak")));
 }
