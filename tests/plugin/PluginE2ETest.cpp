@@ -16,10 +16,10 @@
 #include <thread>
 
 #include "GameHost.h"
-#include "IntegrationSupport.h"
 #include "PluginTestSupport.h"
 #include "RunningGame.h"
 #include "SimWindow.h"
+#include "TestSupport.h"
 #include "platform/fake/WavBytes.h"
 
 namespace drovana::testing {
