@@ -8,44 +8,13 @@
 #include <X11/keysym.h>
 
 #include "IntegrationSupport.h"
+#include "X11Clients.h"
 #include "platform/linux/X11KeyTable.h"
 
 namespace drovana {
 namespace {
 
-// Presses keys through XTEST on its own connection, as a keyboard would.
-class Keyboard {
-public:
-    explicit Keyboard(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
-    Keyboard(const Keyboard&) = delete;
-    Keyboard& operator=(const Keyboard&) = delete;
-    ~Keyboard() {
-        if (display_ != nullptr) {
-            for (const KeyCode code : held_) {
-                XTestFakeKeyEvent(display_, code, False, CurrentTime);
-            }
-            XCloseDisplay(display_);
-        }
-    }
-    bool has(unsigned long keysym) const { return XKeysymToKeycode(display_, keysym) != 0; }
-    void press(unsigned long keysym) { send(keysym, true); }
-    void release(unsigned long keysym) { send(keysym, false); }
-
-private:
-    void send(unsigned long keysym, bool down) {
-        const KeyCode code = XKeysymToKeycode(display_, keysym);
-        ASSERT_NE(code, 0) << "no key for keysym " << keysym;
-        XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
-        XSync(display_, False);
-        if (down) {
-            held_.push_back(code);
-        } else {
-            std::erase(held_, code);
-        }
-    }
-    Display* display_;
-    std::vector<KeyCode> held_;
-};
+using testing::Keyboard;
 
 class X11KeyStateTest : public ::testing::Test {
 protected:
