@@ -9,6 +9,7 @@
 #include "SharedMemoryContract.h"
 #include "SingleInstanceContract.h"
 #include "SleeperContract.h"
+#include "SoundPlayerContract.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace drovana::contract {
@@ -110,6 +111,28 @@ public:
 private:
     fake::FakePlatform fake_;
 };
+
+class FakeSoundHarness final : public SoundPlayerHarness {
+public:
+    SoundPlayer& player() override { return fake_.sound; }
+    void put(const std::string& name, std::string_view bytes) override {
+        fake_.files.put(name, std::string(bytes));
+    }
+
+private:
+    fake::FakePlatform fake_;
+};
+
+constexpr const char* kFakePlaysNothing =
+    "the fake records each play (FakeSound::played) and plays nothing";
+
+DROVANA_CONTRACT_FOR(
+    SoundPlayerContract, SoundPlayerHarness,
+    AdapterOf<SoundPlayerHarness, FakeSoundHarness>(
+        "Fake", {{.test = "FlagsZeroReturnsWhenTheSoundHasEnded", .reason = kFakePlaysNothing},
+                 {.test = "FlagsOneReturnsWhileTheSoundPlays", .reason = kFakePlaysNothing},
+                 {.test = "NewSoundCutsOffTheOnePlaying", .reason = kFakePlaysNothing},
+                 {.test = "NameInAnyLetterCaseFindsTheFile", .reason = kFakePlaysNothing}}));
 
 DROVANA_CONTRACT_FOR(KeyStateContract, KeyStateHarness,
                      AdapterOf<KeyStateHarness, FakeKeysHarness>("Fake"));
