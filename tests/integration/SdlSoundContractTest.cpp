@@ -1,6 +1,6 @@
 // The sound contract against the SDL adapter, on SDL's dummy driver (it keeps a sound's length).
-#include "IntegrationSupport.h"
 #include "SoundPlayerContract.h"
+#include "TestSupport.h"
 #include "platform/linux/PosixFileSystem.h"
 #include "platform/linux/SdlSoundPlayer.h"
 

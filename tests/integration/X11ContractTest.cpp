@@ -1,14 +1,16 @@
 // The key and foreground contracts against the X11 adapters, on a private Xvfb.
-#include "X11Clients.h"
 
 #include <thread>
 
 #include "ForegroundWindowContract.h"
-#include "IntegrationSupport.h"
 #include "KeyStateContract.h"
 #include "SimWindow.h"
+#include "TestSupport.h"
+#include "XKeyboard.h"
+#include "XServer.h"
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11ForegroundWindow.h"
+#include "platform/linux/X11KeyLayout.h"
 #include "platform/linux/X11KeyState.h"
 #include "platform/linux/X11KeyTable.h"
 
@@ -43,7 +45,8 @@ private:
 
     testing::Keyboard keyboard_{server_.display()};
     X11Connection connection_{server_.display()};
-    X11KeyState keys_{connection_};
+    X11KeyLayout layout_{connection_};
+    X11KeyState keys_{connection_, layout_};
 };
 
 class X11Foreground final : public ForegroundWindowHarness, PrivateServer {

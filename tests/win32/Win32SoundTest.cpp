@@ -22,7 +22,8 @@ public:
     }
 
 private:
-    testing::TemporaryCurrentDirectory directory_;
+    testing::TempDir directory_;
+    testing::ScopedCurrentDirectory here_{directory_.path()};
     Win32SoundPlayer player_;
 };
 
