@@ -106,7 +106,8 @@ private:
 
 class SimProgramTest : public ::testing::Test {
 protected:
-    TemporaryCurrentDirectory directory;
+    TempDir directory;
+    ScopedCurrentDirectory here{directory.path()};
 };
 
 TEST_F(SimProgramTest, WritesTheTelemetryTakesALineAndRemovesItsObjects) {
