@@ -76,6 +76,14 @@ TEST_F(PosixFileSystemTest, SaveRemovesTemporariesOfKilledSavesOnly) {
     EXPECT_THAT(
         namesInDirectory(),
         UnorderedElementsAre("config.cfg", alive, "other.tmp-" + std::to_string(child) + "-0"));
+
+    // Only the first save of a run looks: later saves leave the folder unread.
+    put(dead, "half a save");
+    ASSERT_TRUE(files_.writeFile("config.cfg", "again", error)) << error;
+    EXPECT_EQ(files_.readFile(dead), "half a save");
+    PosixFileSystem nextRun;
+    ASSERT_TRUE(nextRun.writeFile("config.cfg", "next run", error)) << error;
+    EXPECT_EQ(files_.readFile(dead), std::nullopt);
 }
 
 TEST_F(PosixFileSystemTest, RenameKeepsTheBytesAndNeverReplacesAFile) {

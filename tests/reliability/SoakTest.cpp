@@ -19,6 +19,7 @@
 #include "ProgramRun.h"
 #include "SavedConfig.h"
 #include "SimWindow.h"
+#include "platform/fake/WavBytes.h"
 
 namespace drovana::testing {
 namespace {
@@ -66,6 +67,7 @@ protected:
         simulator_->setClock(clock_);
         simulator_->setSpeedKmh(kStanding);
         simulator_->setActive(1);
+        PutSoundFiles();
         program_ = StartProgramIn(data_.path(), env_);
         ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows(kMainTitle, env_).empty(); }, 15s))
             << "the main window did not appear";
@@ -211,6 +213,9 @@ protected:
         }
     }
 
+    // Sound files to lie beside the program from its start.
+    virtual void PutSoundFiles() {}
+
     XServer x_{true};
     TempDir data_;
     TempDir home_;
@@ -282,6 +287,56 @@ TEST_F(SoakTest, AcceleratedFortnightBooksExactlyWhatTheDriveImpliesWithSteadyMe
                      "grows by design); leaks are LeakSanitizer's part at the close\n";
     } else {
         EXPECT_LE(late, early + 2048) << "resident memory grew";
+    }
+}
+
+// An alert file for every count of minutes left, so that each minute driven sounds one.
+class SoakAlertsTest : public SoakTest {
+protected:
+    static constexpr int kMostMinutesLeft = 600;
+    void PutSoundFiles() override {
+        const std::string wav = fake::SilentWav(100);
+        for (int minutes = 0; minutes <= kMostMinutesLeft; ++minutes) {
+            WriteFileBytes(data_.file("sound_tacho_" + std::to_string(minutes) + ".wav"), wav);
+        }
+    }
+    int alertsSoFar() const {
+        const auto lines = simulator_->lines();
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const auto& line) {
+            return line.text.starts_with("ATTENTION! Allowed driving time: ");
+        }));
+    }
+    // One game minute driven, then the wait for its alert; whether it came.
+    bool DriveOneMinuteToItsAlert() {
+        const int before = alertsSoFar();
+        clock_ += 1;
+        simulator_->setClock(clock_);
+        return WaitUntil([&] { return alertsSoFar() > before; }, 10s);
+    }
+    // Resident memory once the player has let the last sound go.
+    long SettledResidentKilobytes() {
+        std::this_thread::sleep_for(kTicks);
+        return ResidentKilobytes(program_->pid());
+    }
+};
+
+TEST_F(SoakAlertsTest, HundredAlertsLeaveResidentMemoryWhereTheFirstLeftIt) {
+    const long beforeAny = SettledResidentKilobytes();
+    speed_ = kDriving;
+    simulator_->setSpeedKmh(speed_);
+    ASSERT_TRUE(DriveOneMinuteToItsAlert()) << "no alert sounded";
+    const long afterFirst = SettledResidentKilobytes();
+    for (int alert = 2; alert <= 100; ++alert) {
+        ASSERT_TRUE(DriveOneMinuteToItsAlert()) << "alert " << alert << " did not sound";
+    }
+    const long afterHundred = SettledResidentKilobytes();
+    std::cout << "soak alerts: VmRSS KiB before the first " << beforeAny << ", after the first "
+              << afterFirst << " (the audio library loaded), after 100 " << afterHundred << "\n";
+    if (UnderAddressSanitizer()) {
+        std::cout << "soak alerts: resident memory not judged under AddressSanitizer\n";
+    } else {
+        // A few pages of code first run by a later alert are all the difference allowed.
+        EXPECT_LE(afterHundred, afterFirst + 256) << "each alert kept some of its sound";
     }
 }
 
