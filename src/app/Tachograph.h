@@ -10,11 +10,11 @@
 #include "platform/Platform.h"
 #include "settings/ConfigFile.h"
 #include "settings/SettingsPanel.h"
-#include "settings/TachoSettings.h"
 #include "sound/SoundCatalogue.h"
 #include "sound/ThresholdAlerts.h"
 #include "tacho/AllowedTime.h"
 #include "tacho/TachoAccounts.h"
+#include "tacho/TachoSettings.h"
 
 namespace drovana {
 

@@ -27,12 +27,15 @@ double LimitForSpeedingTest(float limitKmh) {
     return std::fabs(limitKmh - whole) <= kLimitNoiseKmh ? whole : limitKmh;
 }
 
-// A speed that is not a finite number is no reading and never speeding.
+// A speed that is not a finite number is no reading and never speeding. The rounded speed gives
+// whole limits their half km/h; the unrounded one keeps a fractional limit (mph roads: 65 mph is
+// 104.6074 km/h) from warning at or just below it.
 bool IsSpeeding(float speedKmh, float limitKmh, std::int32_t allowedOverspeed) {
     if (!std::isfinite(speedKmh)) {
         return false;
     }
-    return NearestWhole(speedKmh) > LimitForSpeedingTest(limitKmh) + allowedOverspeed;
+    const double highestAllowed = LimitForSpeedingTest(limitKmh) + allowedOverspeed;
+    return NearestWhole(speedKmh) > highestAllowed && speedKmh > highestAllowed;
 }
 
 void AnnounceLimit(double wholeLimitKmh, FileSystem& files, SoundPlayer& sound) {

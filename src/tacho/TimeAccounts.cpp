@@ -80,10 +80,11 @@ void MakeResets(const TachoSettings& settings, TachoAccounts& accounts, GameMess
 }
 
 // One "*" at the first minute of each started hour beyond the daily maximum, at most one per
-// game minute.
+// game minute. Only a tick that booked a minute reaches a new excess: moving on after a stop
+// within the minute of a mark leaves the excess where the mark put it.
 void MarkExtendedDriving(std::uint32_t gm, const TachoSettings& settings, TachoAccounts& accounts,
                          TachoRuntime& runtime) {
-    if (!(accounts.tacho_driving_time > settings.max_driving_time)) {
+    if (runtime.elapsed_minutes < 1 || !(accounts.tacho_driving_time > settings.max_driving_time)) {
         return;
     }
     // fmod on the truncated excess: exact for every double, no conversion to an integer.

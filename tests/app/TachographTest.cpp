@@ -82,18 +82,20 @@ protected:
     std::unique_ptr<Tachograph> tacho;
 };
 
-TEST_F(TachographTest, TypicalMinuteOfDrivingSendsTheLineThenPlaysTheAlertOnce) {
+// The speed check comes before the accounting: its warning plays before the alert's line.
+TEST_F(TachographTest, SpeedingMinuteOfDrivingWarnsThenSendsTheLineThenPlaysTheAlertOnce) {
     fake.files.put("sound_tacho_60.wav", "RIFF");
     Start(ConfigText({"tacho_driving_time=479", "tacho_week_driving_time=1000",
                       "tacho_twoweek_driving_time=2000", "tacho_newshift_time=1"}));
     TickAt(5000, 80.0);
 
-    const Calls calls = TickAt(5001, 80.0);
+    Telemetry(5001, 80.0, 70.0);
+    const Calls calls = Tick();
 
     const Calls expected = Join({
         {"foreground"},
         kReadTelemetry,
-        {"exists sound_tacho_60.wav"},
+        {"play speed_warning.wav 0", "exists sound_tacho_60.wav"},
         GameLineCalls("ATTENTION! Allowed driving time: 1:00 (Full day DT)"),
         {"play sound_tacho_60.wav 0", "key 123"},
     });

@@ -3,28 +3,72 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 namespace drovana {
 namespace {
 
-TEST(KeyNameTable, HoldsItsRowsInOrderWithUniqueCodesAndNames) {
-    const auto table = KeyNameTable();
-    ASSERT_EQ(table.size(), 109U);
-    struct Row {
-        std::size_t index;
-        std::string_view code;
-        std::string_view name;
+struct ExpectedRow {
+    int code;
+    std::string name;
+};
+
+// The listed table, ranges written out as the listing gives them.
+std::vector<ExpectedRow> ListedRows() {
+    std::vector<ExpectedRow> rows = {
+        {8, "[Backspace]"}, {9, "[Tab]"},    {13, "[Return]"}, {16, "[Shift]"},
+        {17, "[Ctrl]"},     {18, "[Alt]"},   {19, "[Pause]"},  {20, "[CapsLock]"},
+        {27, "[Esc]"},      {32, "[Space]"}, {33, "[PageUp]"}, {34, "[PageDown]"},
+        {35, "[End]"},      {36, "[Home]"},  {37, "[Left]"},   {38, "[Up]"},
+        {39, "[Right]"},    {40, "[Down]"},  {44, "[PrtScn]"}, {45, "[Insert]"},
+        {46, "[Delete]"},
     };
-    for (const Row& row :
-         {Row{0, "[8]", "[Backspace]"}, Row{20, "[46]", "[Delete]"}, Row{21, "[48]", "[0]"},
-          Row{30, "[57]", "[9]"}, Row{31, "[65]", "[A]"}, Row{56, "[90]", "[Z]"},
-          Row{57, "[91]", "[LWin]"}, Row{60, "[96]", "[Num0]"}, Row{69, "[105]", "[Num9]"},
-          Row{72, "[109]", "[Subtract]"}, Row{75, "[112]", "[F1]"}, Row{90, "[127]", "[F16]"},
-          Row{91, "[144]", "[NumLock]"}, Row{104, "[191]", "[Slash]"},
-          Row{105, "[220]", "[Backslash]"}, Row{106, "[221]", "[RightBrace]"},
-          Row{107, "[219]", "[LeftBrace]"}, Row{108, "[222]", "[Apostrophe]"}}) {
-        EXPECT_EQ(table[row.index].code, row.code) << "row " << row.index + 1;
-        EXPECT_EQ(table[row.index].name, row.name) << "row " << row.index + 1;
+    const auto range = [&rows](int first, int last, const std::string& prefix, auto suffix) {
+        for (int code = first; code <= last; ++code) {
+            rows.push_back({code, "[" + prefix + suffix(code) + "]"});
+        }
+    };
+    range(48, 57, "", [](int code) { return std::to_string(code - 48); });
+    range(65, 90, "", [](int code) { return std::string(1, static_cast<char>(code)); });
+    rows.insert(rows.end(), {{91, "[LWin]"}, {92, "[RWin]"}, {93, "[Apps]"}});
+    range(96, 105, "Num", [](int code) { return std::to_string(code - 96); });
+    rows.insert(rows.end(), {{106, "[Multiply]"},
+                             {107, "[Add]"},
+                             {109, "[Subtract]"},
+                             {110, "[Decimal]"},
+                             {111, "[Divide]"}});
+    range(112, 127, "F", [](int code) { return std::to_string(code - 111); });
+    rows.insert(rows.end(), {{144, "[NumLock]"},
+                             {145, "[ScrollLock]"},
+                             {160, "[LShift]"},
+                             {161, "[RShift]"},
+                             {162, "[LCtrl]"},
+                             {163, "[RCtrl]"},
+                             {164, "[LAlt]"},
+                             {165, "[RAlt]"},
+                             {186, "[Semicolon]"},
+                             {187, "[Equals]"},
+                             {188, "[Comma]"},
+                             {189, "[Underscore]"},
+                             {190, "[Period]"},
+                             {191, "[Slash]"},
+                             {220, "[Backslash]"},
+                             {221, "[RightBrace]"},
+                             {219, "[LeftBrace]"},
+                             {222, "[Apostrophe]"}});
+    return rows;
+}
+
+TEST(KeyNameTable, HoldsTheListedRowsInOrderWithUniqueCodesAndNames) {
+    const auto table = KeyNameTable();
+    const std::vector<ExpectedRow> listed = ListedRows();
+    ASSERT_EQ(listed.size(), 109U);
+    ASSERT_EQ(table.size(), listed.size());
+    for (std::size_t index = 0; index < listed.size(); ++index) {
+        EXPECT_EQ(table[index].code, "[" + std::to_string(listed[index].code) + "]")
+            << "row " << index + 1;
+        EXPECT_EQ(table[index].name, listed[index].name) << "row " << index + 1;
     }
     std::set<std::string_view> codes;
     std::set<std::string_view> names;
@@ -67,32 +111,46 @@ TEST_P(HotkeyCodec, Converts) {
 
 using enum Operation;
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HotkeyCodec,
-    testing::Values(CodecCase{"CodeToName", CodeToName, "[17]", "[Ctrl]"},
-                    CodecCase{"CodeWithoutRowStays", CodeToName, "[192]", "[192]"},
-                    CodecCase{"CodeEightIsBackspace", CodeToName, "[8]", "[Backspace]"},
-                    CodecCase{"LastRow", CodeToName, "[222]", "[Apostrophe]"},
-                    CodecCase{"NameToCode", NameToCode, "[Ctrl]", "[17]"},
-                    CodecCase{"NameEightIsDigitKey", NameToCode, "[8]", "[56]"},
-                    CodecCase{"NameCaseSensitive", NameToCode, "[f12]", "[f12]"},
-                    CodecCase{"NameLowerCaseCtrl", NameToCode, "[ctrl]", "[ctrl]"},
-                    CodecCase{"ChordToCodes", ToCodes, "[Ctrl][F12]", "[17][123]"},
-                    CodecCase{"ChordToNames", ToNames, "[17][123]", "[Ctrl][F12]"},
-                    CodecCase{"DefaultToNames", ToNames, "[123]", "[F12]"},
-                    CodecCase{"NamelessCodeShown", ToNames, "[192]", "[192]"},
-                    CodecCase{"NamelessCodeStored", ToCodes, "[192]", "[192]"},
-                    CodecCase{"UnknownNamePasses", ToCodes, "[Foo]", "[Foo]"},
-                    CodecCase{"TextAfterLastBracketLost", ToNames, "[17]abc", "[Ctrl]"},
-                    CodecCase{"TextBetweenItemsJoinsNext", ToNames, "[17]x[123]", "[Ctrl][x123]"},
-                    CodecCase{"NoClosingBracket", ToNames, "[17", ""},
-                    CodecCase{"EmptyToNames", ToNames, "", ""},
-                    CodecCase{"EmptyToCodes", ToCodes, "", ""},
-                    CodecCase{"EmptyItem", ToNames, "[]", "[]"},
-                    CodecCase{"SmallCodeWithoutRow", ToNames, "[3]", "[3]"},
-                    CodecCase{"SmallCodeStoredAsDigitKey", ToCodes, "[3]", "[51]"},
-                    CodecCase{"OpeningBracketsDropped", ToCodes, "[[Ctrl]]", "[17][]"}),
-    [](const auto& c) { return std::string(c.param.name); });
+const CodecCase kHotkeyCodecCases[] = {
+    {.name = "CodeToName", .operation = CodeToName, .input = "[17]", .output = "[Ctrl]"},
+    {.name = "CodeWithoutRowStays", .operation = CodeToName, .input = "[192]", .output = "[192]"},
+    {.name = "CodeEightIsBackspace",
+     .operation = CodeToName,
+     .input = "[8]",
+     .output = "[Backspace]"},
+    {.name = "LastRow", .operation = CodeToName, .input = "[222]", .output = "[Apostrophe]"},
+    {.name = "NameToCode", .operation = NameToCode, .input = "[Ctrl]", .output = "[17]"},
+    {.name = "NameEightIsDigitKey", .operation = NameToCode, .input = "[8]", .output = "[56]"},
+    {.name = "NameCaseSensitive", .operation = NameToCode, .input = "[f12]", .output = "[f12]"},
+    {.name = "NameLowerCaseCtrl", .operation = NameToCode, .input = "[ctrl]", .output = "[ctrl]"},
+    {.name = "ChordToCodes", .operation = ToCodes, .input = "[Ctrl][F12]", .output = "[17][123]"},
+    {.name = "ChordToNames", .operation = ToNames, .input = "[17][123]", .output = "[Ctrl][F12]"},
+    {.name = "DefaultToNames", .operation = ToNames, .input = "[123]", .output = "[F12]"},
+    {.name = "NamelessCodeShown", .operation = ToNames, .input = "[192]", .output = "[192]"},
+    {.name = "NamelessCodeStored", .operation = ToCodes, .input = "[192]", .output = "[192]"},
+    {.name = "UnknownNamePasses", .operation = ToCodes, .input = "[Foo]", .output = "[Foo]"},
+    {.name = "TextAfterLastBracketLost",
+     .operation = ToNames,
+     .input = "[17]abc",
+     .output = "[Ctrl]"},
+    {.name = "TextBetweenItemsJoinsNext",
+     .operation = ToNames,
+     .input = "[17]x[123]",
+     .output = "[Ctrl][x123]"},
+    {.name = "NoClosingBracket", .operation = ToNames, .input = "[17", .output = ""},
+    {.name = "EmptyToNames", .operation = ToNames, .input = "", .output = ""},
+    {.name = "EmptyToCodes", .operation = ToCodes, .input = "", .output = ""},
+    {.name = "EmptyItem", .operation = ToNames, .input = "[]", .output = "[]"},
+    {.name = "SmallCodeWithoutRow", .operation = ToNames, .input = "[3]", .output = "[3]"},
+    {.name = "SmallCodeStoredAsDigitKey", .operation = ToCodes, .input = "[3]", .output = "[51]"},
+    {.name = "OpeningBracketsDropped",
+     .operation = ToCodes,
+     .input = "[[Ctrl]]",
+     .output = "[17][]"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HotkeyCodec, testing::ValuesIn(kHotkeyCodecCases),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace drovana

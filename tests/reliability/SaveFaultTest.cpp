@@ -212,13 +212,16 @@ TEST_P(SaveFaultTest, AccountsWaitInMemoryAndCloseReportsTheFailureUntilTheFault
     EXPECT_TRUE(WaitForSavedDriving(50, 0ms)) << Config();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, SaveFaultTest,
-    ::testing::Values(
-        FaultCase{"FullFileSystem", [] { return std::make_unique<FullFileSystem>(); }},
-        FaultCase{"ReadOnlyFileSystem", [] { return std::make_unique<ReadOnlyFileSystem>(); }},
-        FaultCase{"FileSizeLimit", [] { return std::make_unique<FileSizeLimit>(); }}),
-    [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
+const FaultCase kSaveFaultCases[] = {
+    {.name = "FullFileSystem", .create = [] { return std::make_unique<FullFileSystem>(); }},
+    {.name = "ReadOnlyFileSystem", .create = [] { return std::make_unique<ReadOnlyFileSystem>(); }},
+    {.name = "FileSizeLimit", .create = [] { return std::make_unique<FileSizeLimit>(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, SaveFaultTest, ::testing::ValuesIn(kSaveFaultCases),
+                         [](const ::testing::TestParamInfo<FaultCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace
 }  // namespace drovana::testing

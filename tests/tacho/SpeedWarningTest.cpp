@@ -22,6 +22,11 @@ float FromPlugin(double kmh) {
     return static_cast<float>(static_cast<long double>(fake::KmhToPluginMs(kmh)) * 3.6L);
 }
 
+// A speed or limit of whole miles per hour (plus some km/h) as it comes through the plugin.
+float FromPluginMph(int mph, double extraKmh = 0) {
+    return FromPlugin(mph * 1.609344 + extraKmh);
+}
+
 struct SpeedTick {
     float speedKmh;
     float limitKmh;
@@ -29,6 +34,17 @@ struct SpeedTick {
 
 std::vector<SpeedTick> Repeat(SpeedTick tick, int count) {
     return std::vector<SpeedTick>(static_cast<std::size_t>(count), tick);
+}
+
+// At each posted mph limit, and a little below it: never speeding.
+std::vector<SpeedTick> AtAndJustBelowEveryMphLimit() {
+    std::vector<SpeedTick> ticks;
+    for (const int mph : {55, 60, 65, 70, 75, 80}) {
+        const float limit = FromPluginMph(mph);
+        ticks.push_back({limit, limit});
+        ticks.push_back({FromPluginMph(mph, -0.1), limit});
+    }
+    return ticks;
 }
 
 // Rows start with 80 announced, so that a limit of 80 is no announcement.
@@ -164,6 +180,23 @@ const SpeedCase kSpeedCases[] = {
      .played = {kWarning},
      .overspeedAfter = 1,
      .announcedAfter = 89},
+    {.name = "DrivingAtAnMphLimitIsNoSpeeding",
+     .ticks = AtAndJustBelowEveryMphLimit(),
+     .useSpeedLimitChanging = "0"},
+    {.name = "AboveAnMphLimitIsSpeeding",
+     .ticks = {{FromPluginMph(65, 0.2), FromPluginMph(65)}},
+     .announcedBefore = 105,
+     .played = {kWarning},
+     .overspeedAfter = 1,
+     .announcedAfter = 105},
+    {.name = "MphLimitWithToleranceWarnsOnlyAboveBoth",
+     .ticks = {{FromPluginMph(70, 5), FromPluginMph(70)},
+               {FromPluginMph(70, 5.2), FromPluginMph(70)}},
+     .allowedOverspeed = 5,
+     .announcedBefore = 113,
+     .played = {kWarning},
+     .overspeedAfter = 1,
+     .announcedAfter = 113},
     {.name = "FractionalLimitIsComparedUnrounded",
      .ticks = {{80, 79.6F}},
      .played = {kWarning},
