@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "app/Messages.h"
 #include "app/StatusLines.h"
 #include "gamelink/GameMessageChannel.h"
 #include "gamelink/TelemetrySnapshot.h"
@@ -19,7 +21,18 @@
 namespace drovana {
 
 inline constexpr std::string_view kInstanceName = "Drovana for ETS2/ATS";
-inline constexpr std::string_view kGameTimePrefix = "Current game time: ";
+
+inline constexpr std::string_view kPluginMissingNotice =
+    "The game is in front, but its telemetry plugin is missing, so Drovana records nothing. "
+    "Install the plugin with: drovana-plugin install";
+
+// What the player should learn even when the window is out of sight. Every notice goes to the
+// log; PluginMissing also to the desktop's notifications.
+struct Notice {
+    enum class Kind { PluginMissing, SaveFailed };
+    Kind kind;
+    std::string text;
+};
 
 // The program-wide state and the order in which it is started, ticked and closed. The views
 // call it and show what it holds; tests drive it with the fake platform.
@@ -54,6 +67,10 @@ public:
     // is well.
     std::string problem() const;
 
+    // The notices since the last call, oldest first. PluginMissing comes once per run: at the
+    // first tick with a game in front and no telemetry block, unless a block was read before.
+    std::vector<Notice> TakeNotices();
+
     SettingsPanel& panel() { return panel_; }
     HotkeyRecorder& recorder() { return recorder_; }
 
@@ -73,6 +90,7 @@ private:
     void RunTickSteps();
     SaveResult SaveConfig();
     void NoteSave(const SaveResult& result);
+    void NoteMissingTelemetry();
 
     Platform platform_;
     GameMessageChannel channel_;
@@ -98,6 +116,9 @@ private:
     std::string save_problem_;
     std::string start_problem_;
     std::string tick_error_;
+    bool telemetry_seen_ = false;
+    bool plugin_notice_given_ = false;
+    std::vector<Notice> notices_;
 };
 
 }  // namespace drovana

@@ -22,6 +22,7 @@
 #include "ProgramRun.h"
 #include "SavedConfig.h"
 #include "SimWindow.h"
+#include "app/MainWindow.h"
 #include "platform/linux/UniqueFd.h"
 
 namespace drovana::testing {
@@ -29,7 +30,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kMainTitle = "Drovana for ETS2/ATS";
+const std::string kMainTitle(kMainWindow.caption);
 
 // A way to make writing in a folder fail while the program runs, and to end it again.
 class SaveFault {

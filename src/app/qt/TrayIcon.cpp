@@ -4,6 +4,9 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
+#include "app/Messages.h"
+#include "app/qt/FormBuilder.h"
+
 namespace drovana::qt {
 
 QIcon ProgramIcon() {
@@ -20,7 +23,7 @@ QIcon ProgramIcon() {
 QSystemTrayIcon* MakeTrayIcon(QObject* parent) {
     auto* tray = new QSystemTrayIcon(ProgramIcon(), parent);
     tray->setObjectName("RxTrayIcon1");
-    tray->setToolTip("Drovana");
+    tray->setToolTip(FromAnsi(kProgramName));
     return tray;
 }
 

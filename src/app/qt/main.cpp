@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include "app/Tachograph.h"
+#include "app/qt/FormBuilder.h"
 #include "app/qt/SignalBridge.h"
 #include "app/qt/TForm1.h"
 #include "app/qt/TForm3.h"
@@ -23,14 +24,16 @@ int main(int argc, char** argv) {
     // after the first and keep later ones in the heap.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     QApplication application(argc, argv);
-    QApplication::setApplicationName("Drovana");
+    const QString programName = drovana::qt::FromAnsi(drovana::kProgramName);
+    QApplication::setApplicationName(programName);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(drovana::qt::ProgramIcon());
 
     drovana::LinuxPlatform platform;
     drovana::Tachograph tachograph(platform.ports());
     if (tachograph.FormCreate() == drovana::Tachograph::StartResult::AlreadyRunning) {
-        QMessageBox::critical(nullptr, "Drovana", "The program is already running!");
+        QMessageBox::critical(nullptr, programName,
+                              drovana::qt::FromAnsi(drovana::kAlreadyRunning));
         tachograph.ReleaseInstance();
         return 0;
     }
