@@ -253,7 +253,9 @@ TEST_F(DesktopTest, SecondCopyIsRefusedAndTheFirstGoesOn) {
     second.reset();
 
     EXPECT_EQ(::kill(drovana_->pid(), 0), 0) << "the first copy was disturbed";
-    EXPECT_FALSE(FindWindows(kMainTitle).empty());
+    // xdotool's search ends with BadWindow when a window (the box just closed) vanishes while it
+    // walks the tree, so one empty answer right after the close proves nothing.
+    EXPECT_TRUE(WaitForWindow(kMainTitle)) << "the first copy's window is gone";
     EXPECT_FALSE(Exists(Path("config.cfg.bak")));
 }
 
