@@ -22,9 +22,9 @@ minimal_title='Minimal Qt program'
 
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDROVANA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target drovana drovana-sim -j "$(nproc)" >/dev/null
+cmake --build "$build" --target drovana drovana-sim -j "${DROVANA_JOBS:-$(nproc)}" >/dev/null
 cmake -S "$repo/bench/startup" -B "$bench" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$bench" -j "$(nproc)" >/dev/null
+cmake --build "$bench" -j "${DROVANA_JOBS:-$(nproc)}" >/dev/null
 
 work="$(mktemp -d)"
 pids=()
@@ -39,11 +39,11 @@ load_at_start="$(cut -d' ' -f1-3 /proc/loadavg)"
 started_at="$(date -u '+%Y-%m-%d %H:%M UTC')"
 
 # --- a private desktop: Xvfb, openbox, a tray ---------------------------------------------
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
-number="$(head -1 "$work/display")"
-export DISPLAY=":$number" XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy
+# shellcheck source=scripts/xvfb.sh
+source "$repo/scripts/xvfb.sh"
+start_xvfb 800x600x24 "$work/xvfb.log"
+pids+=("$xvfb_pid")
+export XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy
 mkdir -p "$XDG_RUNTIME_DIR" "$work/data" "$work/minimal" && chmod 700 "$XDG_RUNTIME_DIR"
 HOME="$work" openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)

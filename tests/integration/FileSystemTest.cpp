@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "IntegrationSupport.h"
+#include "TestSupport.h"
 
 namespace drovana {
 namespace {

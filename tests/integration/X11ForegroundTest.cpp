@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "IntegrationSupport.h"
 #include "SimWindow.h"
+#include "TestSupport.h"
 
 namespace drovana {
 namespace {
