@@ -11,21 +11,13 @@
 namespace drovana {
 namespace {
 
+using fake::GameLineCalls;
 using fake::KmhToPluginMs;
 using Calls = std::vector<std::string>;
 
 const Calls kReadTelemetry = {"open-block SCSTelemetryExample r", "sleep 120",
                               "map SCSTelemetryExample 98", "unmap SCSTelemetryExample",
                               "close-block SCSTelemetryExample"};
-
-Calls GameLineCalls(const std::string& text) {
-    return {"open-event SCSMemoryComplete full",  "sleep 120",
-            "close-event SCSMemoryComplete",      "open-event SCSMemoryReady modify",
-            "open-block SCSTelemetryLogInput rw", "map SCSTelemetryLogInput 4096",
-            "set-event SCSMemoryReady",           "line " + text,
-            "unmap SCSTelemetryLogInput",         "close-block SCSTelemetryLogInput",
-            "close-event SCSMemoryReady"};
-}
 
 Calls Join(std::initializer_list<Calls> parts) {
     Calls all;

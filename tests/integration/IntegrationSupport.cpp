@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -160,6 +162,26 @@ void WriteFileBytes(const std::string& path, std::string_view bytes) {
         ::write(fd.get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
         throw std::runtime_error("cannot write " + path);
     }
+}
+
+PlantedFifo::PlantedFifo(std::string path) : path_(std::move(path)) {
+    if (::mkfifo(path_.c_str(), 0666) != 0) {
+        throw std::runtime_error("cannot make the FIFO " + path_);
+    }
+}
+
+PlantedFifo::~PlantedFifo() {
+    ::unlink(path_.c_str());
+}
+
+bool PlantedFifo::ReturnsWithoutAWriter(const std::function<void()>& action) const {
+    auto done = std::async(std::launch::async, action);
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+        return true;
+    }
+    const UniqueFd writer(::open(path_.c_str(), O_WRONLY | O_CLOEXEC));
+    done.wait();
+    return false;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {

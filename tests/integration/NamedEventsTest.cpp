@@ -34,6 +34,16 @@ TEST(PosixNamedEvents, MissingOrUnnamableEventIsAbsent) {
     }
 }
 
+TEST(PosixNamedEvents, FifoAtTheNameIsAbsentWithoutBlocking) {
+    const std::string name = UniqueName("DrovanaFifoEvent");
+    const testing::PlantedFifo fifo("/dev/shm/sem." + name);
+    PosixNamedEvents events;
+    std::unique_ptr<NamedEvent> event;
+    EXPECT_TRUE(
+        fifo.ReturnsWithoutAWriter([&] { event = events.open(name, NamedEvents::Access::Full); }));
+    EXPECT_EQ(event, nullptr);
+}
+
 TEST(PosixNamedEvents, SetLeavesAtMostOneSignalPending) {
     const std::string name = UniqueName("DrovanaEvent");
     auto owner = MakeSemaphore(name);

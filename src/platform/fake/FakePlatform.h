@@ -178,4 +178,7 @@ private:
 // Convenience: the speed in m/s as a 32-bit float that the plugin would send for a km/h value.
 float KmhToPluginMs(double kmh);
 
+// The calls that handing one line to the plugin leaves in the log, in their order.
+std::vector<std::string> GameLineCalls(const std::string& text);
+
 }  // namespace drovana::fake
