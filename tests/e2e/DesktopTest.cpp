@@ -71,10 +71,16 @@ protected:
 
     std::string Path(std::string_view name) const { return data_.file(name); }
 
-    std::unique_ptr<ChildProcess> StartDrovana() {
+    // `changes` are set over Environment() (an empty value unsets the variable).
+    std::unique_ptr<ChildProcess> StartDrovana(
+        const std::map<std::string, std::string>& changes = {}) {
         ScopedCurrentDirectory inData(data_.path());
+        auto environment = Environment();
+        for (const auto& [name, value] : changes) {
+            environment[name] = value;
+        }
         return std::make_unique<ChildProcess>(std::vector<std::string>{DROVANA_PROGRAM},
-                                              Environment());
+                                              environment);
     }
 
     // Window ids whose title is exactly `title`, visible ones only.
@@ -240,7 +246,8 @@ TEST_F(DesktopTest, SecondCopyIsRefusedAndTheFirstGoesOn) {
     StartBesideTheGame();
     ASSERT_TRUE(WaitUntil([&] { return Exists(Path("config.cfg")); }, 10s));
 
-    auto second = StartDrovana();
+    // The guard must not depend on the environment: here the runtime folder is unset.
+    auto second = StartDrovana({{"XDG_RUNTIME_DIR", ""}});
     ASSERT_TRUE(WaitForWindow("Drovana")) << "no message box";
     const auto box = FindWindows("Drovana");
     ASSERT_FALSE(box.empty());
