@@ -1,6 +1,8 @@
 // Saves that fail with the real program: a full file system, a read-only one, a file-size
-// limit. The accounts stay in memory, the next save after the fault succeeds, a close during the
-// fault shows the error box and keeps the program running, and a close after it completes.
+// limit. The accounts stay in memory and the next save after the fault succeeds. A close by the
+// close box during the fault shows the error box, then asks whether to quit without saving (No
+// by default) and keeps the program running; a signal during the fault ends it and leaves the
+// accounts in the rescue copy in the user's state folder.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -115,6 +117,7 @@ private:
 struct FaultCase {
     const char* name;
     std::function<std::unique_ptr<SaveFault>()> create;
+    bool rescueCanBeWritten;  // false when the fault hits every file the program writes
 };
 
 void PrintTo(const FaultCase& fault, std::ostream* out) {
@@ -162,6 +165,31 @@ protected:
 
     bool ProgramRuns() { return !program_->wait(0ms).has_value(); }
 
+    // As the window manager's close button does: WM_DELETE_WINDOW to the main window.
+    bool ClickTheCloseBox() {
+        const auto main = VisibleWindows(kMainTitle, env_);
+        if (main.empty()) {
+            return false;
+        }
+        ChildProcess closer({"/usr/bin/wmctrl", "-i", "-c", main.front()}, env_);
+        const auto status = closer.wait(10s);
+        return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    }
+
+    // Presses Return in the program's box: its default button.
+    void AnswerTheBoxByDefault() {
+        const auto box = VisibleWindows("Drovana", env_);
+        ASSERT_FALSE(box.empty());
+        ASSERT_TRUE(Xdotool({"windowactivate", "--sync", box.front()}, env_));
+        ASSERT_TRUE(Xdotool({"key", "--clearmodifiers", "Return"}, env_));
+        ASSERT_TRUE(WaitForWindow("Drovana", false)) << "the box did not close";
+    }
+
+    std::string RescueCopy() const {
+        return home_.file(".local/state/drovana/" +
+                          std::filesystem::path(data_.path()).filename().string() + "-config.cfg");
+    }
+
     XServer x_{true};
     TempDir data_;
     TempDir home_;
@@ -174,7 +202,7 @@ protected:
     std::unique_ptr<ChildProcess> program_;
 };
 
-TEST_P(SaveFaultTest, AccountsWaitInMemoryAndCloseReportsTheFailureUntilTheFaultIsGone) {
+TEST_P(SaveFaultTest, AccountsWaitInMemoryTheCloseBoxAsksAndASignalLeavesARescueCopy) {
     ASSERT_TRUE(WaitForSavedDriving(0, 15s)) << Config();
     simulator_->setClock(20030);
     ASSERT_TRUE(WaitForSavedDriving(30, 10s)) << Config();
@@ -187,37 +215,50 @@ TEST_P(SaveFaultTest, AccountsWaitInMemoryAndCloseReportsTheFailureUntilTheFault
     EXPECT_EQ(Config(), beforeFault) << "config.cfg changed although saving fails";
     EXPECT_EQ(TemporaryFilesIn(data_.path()), 0) << "a failed save left its temporary file";
 
-    program_->signal(SIGTERM);
-    ASSERT_TRUE(WaitForWindow("Drovana", true)) << "no error box at a close that cannot save";
-    EXPECT_TRUE(ProgramRuns()) << "the close went on although the save failed";
+    // First the failure, then the question whether to quit without saving; No is the default.
+    for (const char* box : {"error box", "question"}) {
+        ASSERT_TRUE(ClickTheCloseBox());
+        ASSERT_TRUE(WaitForWindow("Drovana", true)) << "no " << box << " at a failing close";
+        EXPECT_TRUE(ProgramRuns()) << "the close went on although the save failed";
+        AnswerTheBoxByDefault();
+        EXPECT_TRUE(ProgramRuns()) << "the " << box << " ended the program";
+    }
     EXPECT_FALSE(std::filesystem::exists(data_.file("config.cfg.bak")));
     EXPECT_EQ(Config(), beforeFault);
-    const auto box = VisibleWindows("Drovana", env_);
-    ASSERT_FALSE(box.empty());
-    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", box.front()}, env_));
-    ASSERT_TRUE(Xdotool({"key", "--clearmodifiers", "Return"}, env_));
-    ASSERT_TRUE(WaitForWindow("Drovana", false)) << "the error box did not close";
+    EXPECT_FALSE(std::filesystem::exists(RescueCopy()));
     game_->focus();
-    EXPECT_TRUE(ProgramRuns());
 
     // The minutes driven during the fault were kept: the next periodic save writes them.
     fault_->clear(program_->pid());
     EXPECT_TRUE(WaitForSavedDriving(50, 10s)) << Config();
 
+    // A signal while saving fails again: the program ends and the accounts are rescued.
+    fault_->make(program_->pid());
+    const std::string beforeSignal = Config();
+    simulator_->setClock(20060);
+    std::this_thread::sleep_for(2s);  // counting ticks book the ten minutes
     program_->signal(SIGTERM);
     const auto status = program_->wait(15s);
-    ASSERT_TRUE(status.has_value()) << "the close after the fault did not end the program";
+    ASSERT_TRUE(status.has_value()) << "a signal with a failing save did not end the program";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
-    EXPECT_EQ(ReadBytes(data_.file("config.cfg.bak")), Config());
-    EXPECT_TRUE(WaitForSavedDriving(50, 0ms)) << Config();
+    EXPECT_EQ(Config(), beforeSignal);
+    EXPECT_FALSE(std::filesystem::exists(data_.file("config.cfg.bak")));
+    if (GetParam().rescueCanBeWritten) {
+        SavedConfig rescued;
+        EXPECT_EQ(CheckSavedForm(ReadBytes(RescueCopy()), rescued), "");
+        EXPECT_EQ(rescued.real("tacho_driving_time"), 60);
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(RescueCopy()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SaveFaultTest,
     ::testing::Values(
-        FaultCase{"FullFileSystem", [] { return std::make_unique<FullFileSystem>(); }},
-        FaultCase{"ReadOnlyFileSystem", [] { return std::make_unique<ReadOnlyFileSystem>(); }},
-        FaultCase{"FileSizeLimit", [] { return std::make_unique<FileSizeLimit>(); }}),
+        FaultCase{"FullFileSystem", [] { return std::make_unique<FullFileSystem>(); }, true},
+        FaultCase{"ReadOnlyFileSystem", [] { return std::make_unique<ReadOnlyFileSystem>(); },
+                  true},
+        FaultCase{"FileSizeLimit", [] { return std::make_unique<FileSizeLimit>(); }, false}),
     [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -28,8 +28,12 @@ class TForm1 final : public QWidget {
 public:
     TForm1(Tachograph& tachograph, TForm3& hotkeyDialog);
 
-    // Runs the close order; false (and the window stays as it was) when saving failed.
+    // The user's close: runs the close order; false (and the window stays as it was) when
+    // saving failed, unless the user then chose to quit without saving.
     bool closeProgram();
+    // A signal or the end of the session: ends even when saving fails (the rescue copy, named on
+    // standard error, then holds the accounts).
+    void endProgram();
     void hideToTray();
     void refreshFromCore();
 
@@ -48,6 +52,7 @@ private:
     void RxTrayIcon1Activated(int reason);
     void refreshSettingsPanel();
     void showSaveFailure(const std::string& error);
+    void leave();
 
     Tachograph& tachograph_;
     TForm3& hotkeyDialog_;

@@ -36,6 +36,9 @@ public:
 
     // Runs the close order; false (and the window stays as it was) when saving failed.
     bool closeProgram();
+    // The end of the session: ends even when saving fails (the rescue copy then holds the
+    // accounts).
+    void endProgram();
 
 private:
     template <typename Form>
@@ -55,6 +58,7 @@ private:
     void refreshFromCore();
     void refreshSettingsPanel();
     void showSaveFailure(const std::string& error);
+    void leave();
     HWND control(int id) const { return ::GetDlgItem(window_, id); }
 
     Tachograph& tachograph_;

@@ -209,8 +209,14 @@ std::optional<std::string> FakeFiles::readFile(std::string_view name) {
     return *contents;
 }
 
+bool FakeFiles::createFolder(std::string_view path, std::string& /*error*/) {
+    log_.add("mkdir " + std::string(path));
+    directories.insert(std::string(path));
+    return true;
+}
+
 bool FakeFiles::writeFile(std::string_view name, std::string_view contents, std::string& error) {
-    if (failWrites) {
+    if (failWrites || failingWrites.contains(name)) {
         log_.add("write " + std::string(name) + " failed");
         error = "No space left on device";
         return false;

@@ -239,6 +239,26 @@ bool PosixFileSystem::writeFile(std::string_view name, std::string_view contents
     return true;
 }
 
+bool PosixFileSystem::createFolder(std::string_view path, std::string& error) {
+    const std::string folder(path);
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = ErrnoText(errno);
+            return false;
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        error = ErrnoText(ENOTDIR);
+        return false;
+    }
+    return true;
+}
+
 bool PosixFileSystem::renameFile(std::string_view from, std::string_view to, std::string& error) {
     const std::optional<std::string> source = ResolveRegularFile(from);
     if (!source) {

@@ -15,6 +15,7 @@ public:
     // Writes a temporary file beside the target, flushes it to disk and renames it over the
     // target, so a failure at any step leaves the old file whole.
     bool writeFile(std::string_view name, std::string_view contents, std::string& error) override;
+    bool createFolder(std::string_view path, std::string& error) override;
     bool renameFile(std::string_view from, std::string_view to, std::string& error) override;
 };
 
