@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 #include "Win32TestSupport.h"
 #include "platform/fake/WavBytes.h"
@@ -16,6 +17,26 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+// Makes a folder named outside the ANSI code page (Cyrillic, as on a Russian user's Western
+// system) the current one for the scope: every sound here is played from such a folder.
+class CyrillicSubfolder {
+public:
+    explicit CyrillicSubfolder(const std::string& parent)
+        : folder_(std::filesystem::path(parent) / L"\u0417\u0432\u0443\u043a\u0438") {
+        std::filesystem::create_directory(folder_);
+        std::filesystem::current_path(folder_);
+    }
+    CyrillicSubfolder(const CyrillicSubfolder&) = delete;
+    CyrillicSubfolder& operator=(const CyrillicSubfolder&) = delete;
+    ~CyrillicSubfolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(folder_.parent_path(), ignored);
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
 class Win32SoundPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -26,7 +47,8 @@ protected:
         if (took < 200ms) {
             const char* expect = std::getenv("DROVANA_EXPECT_AUDIO");
             if (expect != nullptr && std::string(expect) == "1") {
-                FAIL() << "no audio output: a 300 ms sound played with flags 0 returned at once";
+                FAIL() << "a 300 ms sound played with flags 0 returned at once: no audio output, "
+                          "or the file was not found";
             }
             GTEST_SKIP() << "no audio output (sndPlaySoundA returns at once without one)";
         }
@@ -40,6 +62,7 @@ protected:
     }
 
     TemporaryCurrentDirectory directory;
+    CyrillicSubfolder soundFolder{directory.path()};
     Win32SoundPlayer player;
 };
 
@@ -58,6 +81,12 @@ TEST_F(Win32SoundPlayerTest, NewSoundCutsOffTheOnePlaying) {
         player.play("short.wav", kPlaySync);
     });
     EXPECT_LT(took, 1900ms) << "the two-second sound was played to its end first";
+}
+
+TEST_F(Win32SoundPlayerTest, FileReplacedWhileRunningPlaysItsNewContent) {
+    player.play("short.wav", kPlaySync);
+    ASSERT_TRUE(WriteFileBytes("short.wav", fake::SilentWav(1500)));
+    EXPECT_GE(timed([this] { player.play("short.wav", kPlaySync); }), 1500ms);
 }
 
 TEST_F(Win32SoundPlayerTest, NameInAnyLetterCaseFindsTheFile) {
