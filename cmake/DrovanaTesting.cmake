@@ -23,5 +23,6 @@ function(drovana_add_test name)
     if(ARG_ENV)
         list(APPEND properties ENVIRONMENT "${ARG_ENV}")
     endif()
-    gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
+    # Names come from the rows' own names; a parameter's bytes in the name would change each run.
+    gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 endfunction()

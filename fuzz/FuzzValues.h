@@ -2,8 +2,8 @@
 
 #include <tuple>
 
-#include "settings/TachoSettings.h"
 #include "tacho/TachoAccounts.h"
+#include "tacho/TachoSettings.h"
 
 namespace drovana::fuzz {
 

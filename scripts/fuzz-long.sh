@@ -7,10 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-600}"
-targets=(config_round_trip telemetry_tick hotkey_codec sound_alerts game_message)
-declare -A max_len=([telemetry_tick]=200 [game_message]=8192)
+targets=(config_round_trip telemetry_tick hotkey_codec sound_alerts game_message key_values)
+declare -A max_len=([telemetry_tick]=200 [game_message]=8192 [key_values]=4096)
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --test
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j 4
 

@@ -1,19 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Drovana need.
-# Safe to run again: apt-get skips what is already installed.
+# Installs the Debian packages that Drovana needs. Safe to run again: apt-get skips what is
+# already installed.
+#
+#   install-deps.sh           building and running Drovana (what scripts/run.sh needs)
+#   install-deps.sh --demo    also the private X server and tools of scripts/run.sh --demo
+#   install-deps.sh --test    also the tests, fuzzing, formatting and the package checks
 set -euo pipefail
 # shellcheck source=apt-packages.sh
 source "$(dirname "$0")/apt-packages.sh"
 
-packages=(
-    cmake ninja-build g++ pkg-config clang-format
-    clang libclang-rt-14-dev
-    qt6-base-dev libsdl2-dev libx11-dev libxtst-dev
+build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libsdl2-dev libx11-dev libxtst-dev
+    scdoc)
+run_packages=(fonts-liberation2 fonts-dejavu-core sox espeak-ng)
+demo_packages=(xvfb xserver-xephyr xauth x11-utils openbox trayer xdotool imagemagick)
+test_packages=(
+    clang-format clang-tidy clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils openbox trayer xdotool wmctrl imagemagick
-    fonts-liberation2 fonts-dejavu-core
-    sox espeak-ng
-    dpkg-dev file desktop-file-utils
+    dpkg-dev file desktop-file-utils lintian appstream
+    dbus-daemon dunst
 )
+
+packages=("${build_packages[@]}" "${run_packages[@]}")
+for option in "$@"; do
+    case "$option" in
+    --demo) packages+=("${demo_packages[@]}") ;;
+    --test) packages+=("${test_packages[@]}") ;;
+    *) echo "install-deps.sh: unknown option $option (--demo, --test)" >&2; exit 2 ;;
+    esac
+done
 
 install_packages "${packages[@]}"

@@ -12,7 +12,11 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$repo"
 mode="${1:-run}"
 
-bash scripts/install-deps.sh
+if [ "$mode" = "--demo" ]; then
+    bash scripts/install-deps.sh --demo
+else
+    bash scripts/install-deps.sh
+fi
 build="$repo/build/app"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROVANA_BUILD_TESTS=OFF \
     >/dev/null

@@ -54,9 +54,9 @@ void Tachograph::KeepUnreadableConfig() {
     }
     std::string error;
     if (platform_.files.renameFile(kConfigFileName, kept, error)) {
-        start_problem_ = "config.cfg could not be read; it is kept as " + kept;
+        start_problem_ = UnreadableConfigKeptNote(kept);
     } else {
-        start_problem_ = "config.cfg could not be read: " + error;
+        start_problem_ = UnreadableConfigNote(error);
     }
 }
 
@@ -75,9 +75,11 @@ void Tachograph::Timer2Timer() {
     }
     if (!ReadTelemetry(platform_.sharedMemory, platform_.sleeper, snapshot_)) {
         label14_visible_ = true;
+        NoteMissingTelemetry();
         return;
     }
     label14_visible_ = false;
+    telemetry_seen_ = true;
     label7_ = std::string(kGameTimePrefix) +
               FormatGameTime(static_cast<std::int32_t>(snapshot_.game_minutes));
     try {
@@ -257,18 +259,34 @@ void Tachograph::NoteSave(const SaveResult& result) {
         save_problem_.clear();
     } else {
         save_problem_ = result.error;
+        notices_.push_back({Notice::Kind::SaveFailed, "Saving config.cfg failed: " + result.error});
     }
+}
+
+// A block that was there once means the plugin is installed: the game has just gone.
+void Tachograph::NoteMissingTelemetry() {
+    if (telemetry_seen_ || plugin_notice_given_) {
+        return;
+    }
+    plugin_notice_given_ = true;
+    notices_.push_back({Notice::Kind::PluginMissing, std::string(kPluginMissingNotice)});
+}
+
+std::vector<Notice> Tachograph::TakeNotices() {
+    std::vector<Notice> taken;
+    taken.swap(notices_);
+    return taken;
 }
 
 std::string Tachograph::problem() const {
     if (!save_problem_.empty()) {
-        return "Saving failed: " + save_problem_;
+        return SavingFailedNote(save_problem_);
     }
     if (!start_problem_.empty()) {
         return start_problem_;
     }
     if (!tick_error_.empty()) {
-        return "Error: " + tick_error_;
+        return TickErrorNote(tick_error_);
     }
     return {};
 }

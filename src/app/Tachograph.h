@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "app/Messages.h"
 #include "app/StatusLines.h"
 #include "gamelink/GameMessageChannel.h"
 #include "gamelink/TelemetrySnapshot.h"
@@ -11,16 +13,27 @@
 #include "platform/Platform.h"
 #include "settings/ConfigFile.h"
 #include "settings/SettingsPanel.h"
-#include "settings/TachoSettings.h"
 #include "sound/SoundCatalogue.h"
 #include "sound/ThresholdAlerts.h"
 #include "tacho/AllowedTime.h"
 #include "tacho/TachoAccounts.h"
+#include "tacho/TachoSettings.h"
 
 namespace drovana {
 
 inline constexpr std::string_view kInstanceName = "Drovana for ETS2/ATS";
-inline constexpr std::string_view kGameTimePrefix = "Current game time: ";
+
+inline constexpr std::string_view kPluginMissingNotice =
+    "The game is in front, but its telemetry plugin is missing, so Drovana records nothing. "
+    "Install the plugin with: drovana-plugin install";
+
+// What the player should learn even when the window is out of sight. Every notice goes to the
+// log; PluginMissing also to the desktop's notifications.
+struct Notice {
+    enum class Kind { PluginMissing, SaveFailed };
+    Kind kind;
+    std::string text;
+};
 
 // The question before quitting without saving; names the rescue copy that will be written.
 std::string QuitWithoutSavingQuestion(std::string_view error, std::string_view rescuePath);
@@ -95,6 +108,10 @@ public:
     // is well.
     std::string problem() const;
 
+    // The notices since the last call, oldest first. PluginMissing comes once per run: at the
+    // first tick with a game in front and no telemetry block, unless a block was read before.
+    std::vector<Notice> TakeNotices();
+
     SettingsPanel& panel() { return panel_; }
     HotkeyRecorder& recorder() { return recorder_; }
 
@@ -116,6 +133,7 @@ private:
     void RunTickSteps();
     SaveResult SaveConfig();
     void NoteSave(const SaveResult& result);
+    void NoteMissingTelemetry();
 
     Platform platform_;
     GameMessageChannel channel_;
@@ -145,6 +163,9 @@ private:
     std::string rescue_file_;
     std::string close_error_;
     bool close_failed_before_ = false;
+    bool telemetry_seen_ = false;
+    bool plugin_notice_given_ = false;
+    std::vector<Notice> notices_;
 };
 
 }  // namespace drovana

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "settings/TachoSettings.h"
+#include "tacho/TachoSettings.h"
 
 namespace drovana {
 

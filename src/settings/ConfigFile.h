@@ -6,8 +6,8 @@
 
 #include "platform/FileSystem.h"
 #include "settings/SettingsTextList.h"
-#include "settings/TachoSettings.h"
 #include "tacho/TachoAccounts.h"
+#include "tacho/TachoSettings.h"
 
 namespace drovana {
 

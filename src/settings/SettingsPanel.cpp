@@ -44,7 +44,7 @@ std::string FingerprintText(std::string_view text) {
     std::uint32_t h = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::uint32_t byte = static_cast<unsigned char>(text[i]);
-        const unsigned shift = static_cast<unsigned>(i % 32);
+        const auto shift = static_cast<unsigned>(i % 32);
         h ^= shift == 0 ? byte : (byte << shift) | (byte >> (32 - shift));
     }
     char buffer[9];

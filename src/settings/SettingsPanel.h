@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "settings/ConfigFile.h"
-#include "settings/TachoSettings.h"
+#include "tacho/TachoSettings.h"
 
 namespace drovana {
 

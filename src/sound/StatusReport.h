@@ -5,9 +5,9 @@
 #include "gamelink/GameMessageChannel.h"
 #include "platform/FileSystem.h"
 #include "platform/SoundPlayer.h"
-#include "settings/TachoSettings.h"
 #include "tacho/AllowedTime.h"
 #include "tacho/TachoAccounts.h"
+#include "tacho/TachoSettings.h"
 
 namespace drovana {
 

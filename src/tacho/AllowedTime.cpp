@@ -1,8 +1,8 @@
 #include "tacho/AllowedTime.h"
 
 #include "gamelink/TelemetrySnapshot.h"
-#include "settings/TachoSettings.h"
 #include "tacho/TachoAccounts.h"
+#include "tacho/TachoSettings.h"
 
 namespace drovana {
 namespace {

@@ -3,8 +3,8 @@
 #include "gamelink/TelemetrySnapshot.h"
 #include "platform/FileSystem.h"
 #include "platform/SoundPlayer.h"
-#include "settings/TachoSettings.h"
 #include "tacho/TachoAccounts.h"
+#include "tacho/TachoSettings.h"
 
 namespace drovana {
 

@@ -3,8 +3,8 @@
 #include "gamelink/GameMessageChannel.h"
 #include "gamelink/TelemetrySnapshot.h"
 #include "platform/SoundPlayer.h"
-#include "settings/TachoSettings.h"
 #include "tacho/TachoAccounts.h"
+#include "tacho/TachoSettings.h"
 
 namespace drovana {
 

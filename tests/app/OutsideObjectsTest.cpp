@@ -127,10 +127,19 @@ TEST_P(MessageFaults, DropTheAlertLineButTheSoundAndTheRestOfTheTickGoOn) {
     ExpectTickEndedAt(kFirstMinute + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MessageFaults,
-                         testing::Values(MessageFault{"NoSemaphores", false, false, 120},
-                                         MessageFault{"NoCompleteSemaphore", false, true, 120},
-                                         MessageFault{"NoReadySemaphore", true, false, 240}),
+const MessageFault kMessageFaultCases[] = {
+    {.name = "NoSemaphores", .completeEvent = false, .readyEvent = false, .waitMilliseconds = 120},
+    {.name = "NoCompleteSemaphore",
+     .completeEvent = false,
+     .readyEvent = true,
+     .waitMilliseconds = 120},
+    {.name = "NoReadySemaphore",
+     .completeEvent = true,
+     .readyEvent = false,
+     .waitMilliseconds = 240},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MessageFaults, testing::ValuesIn(kMessageFaultCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -170,6 +170,68 @@ TEST_F(TachographTest, MissingBlockShowsTheWarningAndKeepsTheLastGameTime) {
     EXPECT_EQ(tacho->label7(), "Current game time: wk 1, Wed 12:30");
 }
 
+enum class Front { NoGame, GameWithoutBlock, GameWithBlock };
+
+struct NoticeRow {
+    const char* name;
+    std::vector<Front> ticks;
+    std::vector<std::size_t> noticedAt;  // the ticks after which the plugin notice comes
+};
+
+TEST(TachographNotices, PluginNoticeComesOncePerRunAndOnlyWhileNoBlockWasEverRead) {
+    const NoticeRow rows[] = {
+        {"no game in front", {Front::NoGame, Front::NoGame}, {}},
+        {"game without block, again and again",
+         {Front::NoGame, Front::GameWithoutBlock, Front::GameWithoutBlock, Front::NoGame,
+          Front::GameWithoutBlock},
+         {1}},
+        {"the block appears later",
+         {Front::GameWithoutBlock, Front::GameWithBlock, Front::GameWithoutBlock},
+         {0}},
+        {"the block was there before the game went",
+         {Front::GameWithBlock, Front::GameWithoutBlock},
+         {}},
+    };
+    for (const NoticeRow& row : rows) {
+        fake::FakePlatform fake;
+        Tachograph tacho(fake.ports());
+        ASSERT_EQ(tacho.FormCreate(), Tachograph::StartResult::Started);
+        std::vector<std::size_t> noticedAt;
+        for (std::size_t tick = 0; tick < row.ticks.size(); ++tick) {
+            fake.showGameWindow(row.ticks[tick] == Front::NoGame ? "Terminal"
+                                                                 : "Euro Truck Simulator 2");
+            if (row.ticks[tick] == Front::GameWithBlock) {
+                fake.setTelemetry(1, 100, 0.0F, 0.0F);
+            } else {
+                fake.removeTelemetry();
+            }
+            tacho.Timer2Timer();
+            for (const Notice& notice : tacho.TakeNotices()) {
+                EXPECT_EQ(notice.kind, Notice::Kind::PluginMissing) << row.name;
+                EXPECT_NE(notice.text.find("drovana-plugin install"), std::string::npos);
+                noticedAt.push_back(tick);
+            }
+        }
+        EXPECT_EQ(noticedAt, row.noticedAt) << row.name;
+    }
+}
+
+TEST_F(TachographTest, EveryFailedSaveIsANotice) {
+    Start();
+    fake.files.failWrites = true;
+    for (int tick = 0; tick < 12; ++tick) {
+        TickAt(100, 0.0);
+    }
+    EXPECT_FALSE(tacho->FormClose().ok);
+    const std::vector<Notice> notices = tacho->TakeNotices();
+    ASSERT_EQ(notices.size(), 3U);
+    for (const Notice& notice : notices) {
+        EXPECT_EQ(notice.kind, Notice::Kind::SaveFailed);
+        EXPECT_EQ(notice.text.rfind("Saving config.cfg failed: ", 0), 0U) << notice.text;
+    }
+    EXPECT_TRUE(tacho->TakeNotices().empty());
+}
+
 TEST_F(TachographTest, SavesOnEverySixthCountingTickAndInactiveTicksDoNotCount) {
     Start();
     std::vector<int> savedOn;

@@ -17,6 +17,7 @@
 #include "IntegrationSupport.h"
 #include "SimWindow.h"
 #include "TrayProbe.h"
+#include "app/MainWindow.h"
 #include "platform/fake/WavBytes.h"
 
 namespace drovana::testing {
@@ -24,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kMainTitle = "Drovana for ETS2/ATS";
+const std::string kMainTitle(kMainWindow.caption);
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -21,22 +21,31 @@ TEST_P(IsGameForegroundTitles, MatchesWholeTitlesExactly) {
     EXPECT_EQ(IsGameForeground(fake.foreground), GetParam().game);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IsGameForegroundTitles,
-    testing::Values(
-        TitleCase{"Europe", "Euro Truck Simulator 2", true},
-        TitleCase{"America", "American Truck Simulator", true},
-        TitleCase{"EuropeMultiplayer", "Euro Truck Simulator 2 Multiplayer", true},
-        TitleCase{"AmericaMultiplayer", "American Truck Simulator Multiplayer", true},
-        TitleCase{"LowerCase", "euro truck simulator 2", false},
-        TitleCase{"TrailingSpace", "Euro Truck Simulator 2 ", false},
-        TitleCase{"LeadingSpace", " Euro Truck Simulator 2", false},
-        TitleCase{"PartOfTitle", "Euro Truck Simulator", false},
-        TitleCase{"OwnWindow", "Drovana", false}, TitleCase{"NoWindow", "", false},
-        TitleCase{"EndsAtFirstZeroByte", std::string("Euro Truck Simulator 2\0x", 24), true},
-        TitleCase{"LeadingZeroByte", std::string("\0Euro Truck Simulator 2", 23), false},
-        TitleCase{"LongerThan255Bytes", "Euro Truck Simulator 2" + std::string(300, ' '), false}),
-    [](const auto& c) { return std::string(c.param.name); });
+const TitleCase kIsGameForegroundTitlesCases[] = {
+    {.name = "Europe", .title = "Euro Truck Simulator 2", .game = true},
+    {.name = "America", .title = "American Truck Simulator", .game = true},
+    {.name = "EuropeMultiplayer", .title = "Euro Truck Simulator 2 Multiplayer", .game = true},
+    {.name = "AmericaMultiplayer", .title = "American Truck Simulator Multiplayer", .game = true},
+    {.name = "LowerCase", .title = "euro truck simulator 2", .game = false},
+    {.name = "TrailingSpace", .title = "Euro Truck Simulator 2 ", .game = false},
+    {.name = "LeadingSpace", .title = " Euro Truck Simulator 2", .game = false},
+    {.name = "PartOfTitle", .title = "Euro Truck Simulator", .game = false},
+    {.name = "OwnWindow", .title = "Drovana", .game = false},
+    {.name = "NoWindow", .title = "", .game = false},
+    {.name = "EndsAtFirstZeroByte",
+     .title = std::string("Euro Truck Simulator 2\0x", 24),
+     .game = true},
+    {.name = "LeadingZeroByte",
+     .title = std::string("\0Euro Truck Simulator 2", 23),
+     .game = false},
+    {.name = "LongerThan255Bytes",
+     .title = "Euro Truck Simulator 2" + std::string(300, ' '),
+     .game = false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, IsGameForegroundTitles,
+                         testing::ValuesIn(kIsGameForegroundTitlesCases),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace drovana

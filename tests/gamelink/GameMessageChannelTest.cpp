@@ -150,11 +150,14 @@ TEST_P(SendGameMessageDrops, LineAfterTheWaitWhenAPieceIsMissing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SendGameMessageDrops,
-                         testing::Values(DropCase{"NoReadyEvent", false, true, true},
-                                         DropCase{"NoBlock", true, false, true},
-                                         DropCase{"UnmappableView", true, true, false},
-                                         DropCase{"ShortBlock", true, true, true, 4095}),
+const DropCase kSendGameMessageDropsCases[] = {
+    {.name = "NoReadyEvent", .readyEvent = false, .block = true, .mappable = true},
+    {.name = "NoBlock", .readyEvent = true, .block = false, .mappable = true},
+    {.name = "UnmappableView", .readyEvent = true, .block = true, .mappable = false},
+    {.name = "ShortBlock", .readyEvent = true, .block = true, .mappable = true, .blockSize = 4095},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SendGameMessageDrops, testing::ValuesIn(kSendGameMessageDropsCases),
                          [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace

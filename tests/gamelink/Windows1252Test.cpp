@@ -17,18 +17,20 @@ TEST_P(Windows1252ToUtf8Cases, Converts) {
     EXPECT_EQ(Windows1252ToUtf8(GetParam().ansi), GetParam().utf8);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Windows1252ToUtf8Cases,
-    testing::Values(CodePageCase{"Empty", "", ""},
-                    CodePageCase{"AsciiUnchanged", "Rest time: 0:00", "Rest time: 0:00"},
-                    CodePageCase{"ZeroByteKept", std::string("a\0b", 3), std::string("a\0b", 3)},
-                    CodePageCase{"EuroSign", "\x80", "\xE2\x82\xAC"},
-                    CodePageCase{"UndefinedByteIsControlCharacter", "\x81", "\xC2\x81"},
-                    CodePageCase{"LastOfHighBlock", "\x9F", "\xC5\xB8"},
-                    CodePageCase{"NoBreakSpace", "\xA0", "\xC2\xA0"},
-                    CodePageCase{"LatinSmallEAcute", "\xE9", "\xC3\xA9"},
-                    CodePageCase{"LastByte", "\xFF", "\xC3\xBF"}),
-    [](const auto& c) { return std::string(c.param.name); });
+const CodePageCase kWindows1252ToUtf8Cases[] = {
+    {.name = "Empty", .ansi = "", .utf8 = ""},
+    {.name = "AsciiUnchanged", .ansi = "Rest time: 0:00", .utf8 = "Rest time: 0:00"},
+    {.name = "ZeroByteKept", .ansi = std::string("a\0b", 3), .utf8 = std::string("a\0b", 3)},
+    {.name = "EuroSign", .ansi = "\x80", .utf8 = "\xE2\x82\xAC"},
+    {.name = "UndefinedByteIsControlCharacter", .ansi = "\x81", .utf8 = "\xC2\x81"},
+    {.name = "LastOfHighBlock", .ansi = "\x9F", .utf8 = "\xC5\xB8"},
+    {.name = "NoBreakSpace", .ansi = "\xA0", .utf8 = "\xC2\xA0"},
+    {.name = "LatinSmallEAcute", .ansi = "\xE9", .utf8 = "\xC3\xA9"},
+    {.name = "LastByte", .ansi = "\xFF", .utf8 = "\xC3\xBF"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Windows1252ToUtf8Cases, testing::ValuesIn(kWindows1252ToUtf8Cases),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace drovana

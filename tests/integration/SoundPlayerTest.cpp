@@ -81,8 +81,10 @@ TEST_F(SdlSoundPlayerTest, BlockingPlayLastsTheSoundsLengthInEveryFormat) {
         const char* name;
         WavFormat format;
     };
-    for (const Case& c : {Case{"mono16.wav", {22050, 1, 16}}, Case{"stereo48k.wav", {48000, 2, 16}},
-                          Case{"mono8bit.wav", {8000, 1, 8}}}) {
+    const Case cases[] = {{.name = "mono16.wav", .format = {22050, 1, 16}},
+                          {.name = "stereo48k.wav", .format = {48000, 2, 16}},
+                          {.name = "mono8bit.wav", .format = {8000, 1, 8}}};
+    for (const Case& c : cases) {
         put(c.name, MakeWav(0.6, c.format));
         const auto took = timePlay(c.name, kPlaySync);
         EXPECT_GE(took, milliseconds(600)) << c.name;

@@ -61,33 +61,34 @@ TEST_F(X11KeyStateTest, PressedKeyIsDownByItsVirtualKeyCode) {
         int virtualKey;
         unsigned long keysym;
     };
-    for (const Case& c : {Case{123, XK_F12},
-                          Case{112, XK_F1},
-                          Case{65, XK_a},
-                          Case{90, XK_z},
-                          Case{48, XK_0},
-                          Case{57, XK_9},
-                          Case{96, XK_KP_0},
-                          Case{105, XK_KP_9},
-                          Case{106, XK_KP_Multiply},
-                          Case{13, XK_Return},
-                          Case{13, XK_KP_Enter},
-                          Case{8, XK_BackSpace},
-                          Case{32, XK_space},
-                          Case{27, XK_Escape},
-                          Case{33, XK_Prior},
-                          Case{37, XK_Left},
-                          Case{46, XK_Delete},
-                          Case{186, XK_semicolon},
-                          Case{187, XK_equal},
-                          Case{188, XK_comma},
-                          Case{189, XK_minus},
-                          Case{190, XK_period},
-                          Case{191, XK_slash},
-                          Case{219, XK_bracketleft},
-                          Case{220, XK_backslash},
-                          Case{221, XK_bracketright},
-                          Case{222, XK_apostrophe}}) {
+    const Case cases[] = {{.virtualKey = 123, .keysym = XK_F12},
+                          {.virtualKey = 112, .keysym = XK_F1},
+                          {.virtualKey = 65, .keysym = XK_a},
+                          {.virtualKey = 90, .keysym = XK_z},
+                          {.virtualKey = 48, .keysym = XK_0},
+                          {.virtualKey = 57, .keysym = XK_9},
+                          {.virtualKey = 96, .keysym = XK_KP_0},
+                          {.virtualKey = 105, .keysym = XK_KP_9},
+                          {.virtualKey = 106, .keysym = XK_KP_Multiply},
+                          {.virtualKey = 13, .keysym = XK_Return},
+                          {.virtualKey = 13, .keysym = XK_KP_Enter},
+                          {.virtualKey = 8, .keysym = XK_BackSpace},
+                          {.virtualKey = 32, .keysym = XK_space},
+                          {.virtualKey = 27, .keysym = XK_Escape},
+                          {.virtualKey = 33, .keysym = XK_Prior},
+                          {.virtualKey = 37, .keysym = XK_Left},
+                          {.virtualKey = 46, .keysym = XK_Delete},
+                          {.virtualKey = 186, .keysym = XK_semicolon},
+                          {.virtualKey = 187, .keysym = XK_equal},
+                          {.virtualKey = 188, .keysym = XK_comma},
+                          {.virtualKey = 189, .keysym = XK_minus},
+                          {.virtualKey = 190, .keysym = XK_period},
+                          {.virtualKey = 191, .keysym = XK_slash},
+                          {.virtualKey = 219, .keysym = XK_bracketleft},
+                          {.virtualKey = 220, .keysym = XK_backslash},
+                          {.virtualKey = 221, .keysym = XK_bracketright},
+                          {.virtualKey = 222, .keysym = XK_apostrophe}};
+    for (const Case& c : cases) {
         EXPECT_FALSE(keys_.isKeyDown(c.virtualKey)) << c.virtualKey;
         keyboard_.press(c.keysym);
         EXPECT_TRUE(keys_.isKeyDown(c.virtualKey)) << c.virtualKey;
@@ -103,9 +104,13 @@ TEST_F(X11KeyStateTest, ModifiersCountOnEitherSideForTheNeutralCodeOnly) {
         int thisSide;
         int otherSide;
     };
-    for (const Case& c : {Case{XK_Shift_L, 16, 160, 161}, Case{XK_Shift_R, 16, 161, 160},
-                          Case{XK_Control_L, 17, 162, 163}, Case{XK_Control_R, 17, 163, 162},
-                          Case{XK_Alt_L, 18, 164, 165}}) {
+    const Case cases[] = {
+        {.keysym = XK_Shift_L, .neutral = 16, .thisSide = 160, .otherSide = 161},
+        {.keysym = XK_Shift_R, .neutral = 16, .thisSide = 161, .otherSide = 160},
+        {.keysym = XK_Control_L, .neutral = 17, .thisSide = 162, .otherSide = 163},
+        {.keysym = XK_Control_R, .neutral = 17, .thisSide = 163, .otherSide = 162},
+        {.keysym = XK_Alt_L, .neutral = 18, .thisSide = 164, .otherSide = 165}};
+    for (const Case& c : cases) {
         keyboard_.press(c.keysym);
         EXPECT_TRUE(keys_.isKeyDown(c.neutral)) << c.keysym;
         EXPECT_TRUE(keys_.isKeyDown(c.thisSide)) << c.keysym;
@@ -145,38 +150,39 @@ TEST(X11KeyTable, KeyEventsMapBackToVirtualKeyCodes) {
         unsigned long keysym;
         int virtualKey;
     };
-    for (const Case& c : {Case{XK_Shift_L, 16},
-                          Case{XK_Shift_R, 16},
-                          Case{XK_Control_R, 17},
-                          Case{XK_Alt_L, 18},
-                          Case{XK_Alt_R, 18},
-                          Case{XK_ISO_Level3_Shift, 18},
-                          Case{XK_a, 65},
-                          Case{XK_A, 65},
-                          Case{XK_Z, 90},
-                          Case{XK_1, 49},
-                          Case{XK_exclam, 49},
-                          Case{XK_parenright, 48},
-                          Case{XK_F1, 112},
-                          Case{XK_F16, 127},
-                          Case{XK_KP_5, 101},
-                          Case{XK_KP_End, 97},
-                          Case{XK_KP_Enter, 13},
-                          Case{XK_Return, 13},
-                          Case{XK_ISO_Left_Tab, 9},
-                          Case{XK_colon, 186},
-                          Case{XK_bar, 220},
-                          Case{XK_braceright, 221},
-                          Case{XK_quotedbl, 222},
-                          Case{XK_grave, 192},
-                          Case{XK_Prior, 33},
-                          Case{XK_Menu, 93},
-                          Case{XK_Super_L, 91},
-                          Case{XK_Num_Lock, 144},
-                          Case{0, 0},
-                          Case{XK_F17, 0},
-                          Case{XK_odiaeresis, 0},
-                          Case{XK_VoidSymbol, 0}}) {
+    const Case cases[] = {{.keysym = XK_Shift_L, .virtualKey = 16},
+                          {.keysym = XK_Shift_R, .virtualKey = 16},
+                          {.keysym = XK_Control_R, .virtualKey = 17},
+                          {.keysym = XK_Alt_L, .virtualKey = 18},
+                          {.keysym = XK_Alt_R, .virtualKey = 18},
+                          {.keysym = XK_ISO_Level3_Shift, .virtualKey = 18},
+                          {.keysym = XK_a, .virtualKey = 65},
+                          {.keysym = XK_A, .virtualKey = 65},
+                          {.keysym = XK_Z, .virtualKey = 90},
+                          {.keysym = XK_1, .virtualKey = 49},
+                          {.keysym = XK_exclam, .virtualKey = 49},
+                          {.keysym = XK_parenright, .virtualKey = 48},
+                          {.keysym = XK_F1, .virtualKey = 112},
+                          {.keysym = XK_F16, .virtualKey = 127},
+                          {.keysym = XK_KP_5, .virtualKey = 101},
+                          {.keysym = XK_KP_End, .virtualKey = 97},
+                          {.keysym = XK_KP_Enter, .virtualKey = 13},
+                          {.keysym = XK_Return, .virtualKey = 13},
+                          {.keysym = XK_ISO_Left_Tab, .virtualKey = 9},
+                          {.keysym = XK_colon, .virtualKey = 186},
+                          {.keysym = XK_bar, .virtualKey = 220},
+                          {.keysym = XK_braceright, .virtualKey = 221},
+                          {.keysym = XK_quotedbl, .virtualKey = 222},
+                          {.keysym = XK_grave, .virtualKey = 192},
+                          {.keysym = XK_Prior, .virtualKey = 33},
+                          {.keysym = XK_Menu, .virtualKey = 93},
+                          {.keysym = XK_Super_L, .virtualKey = 91},
+                          {.keysym = XK_Num_Lock, .virtualKey = 144},
+                          {.keysym = 0, .virtualKey = 0},
+                          {.keysym = XK_F17, .virtualKey = 0},
+                          {.keysym = XK_odiaeresis, .virtualKey = 0},
+                          {.keysym = XK_VoidSymbol, .virtualKey = 0}};
+    for (const Case& c : cases) {
         EXPECT_EQ(VirtualKeyFromKeysym(c.keysym), c.virtualKey) << std::hex << c.keysym;
     }
 }

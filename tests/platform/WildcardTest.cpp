@@ -13,19 +13,19 @@ struct WildcardCase {
 
 TEST(WildcardMatch, MatchesStarsQuestionMarksAndCaseInsensitively) {
     const WildcardCase cases[] = {
-        {"sound_tacho_*.wav", "sound_tacho_45.wav", true},
-        {"sound_tacho_*.wav", "SOUND_TACHO_45.WAV", true},
-        {"sound_tacho_*.wav", "sound_tacho_.wav", true},
-        {"sound_tacho_*.wav", "sound_tacho_5.wav.wav", true},
-        {"sound_tacho_*.wav", "sound_tacho_45.wave", false},
-        {"sound_tacho_*.wav", "xsound_tacho_45.wav", false},
-        {"sound_tacho_*.wav", "sound_driving_45.wav", false},
-        {"*", "", true},
-        {"", "", true},
-        {"", "a", false},
-        {"a?c", "abc", true},
-        {"a?c", "ac", false},
-        {"*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+        {.pattern = "sound_tacho_*.wav", .name = "sound_tacho_45.wav", .matches = true},
+        {.pattern = "sound_tacho_*.wav", .name = "SOUND_TACHO_45.WAV", .matches = true},
+        {.pattern = "sound_tacho_*.wav", .name = "sound_tacho_.wav", .matches = true},
+        {.pattern = "sound_tacho_*.wav", .name = "sound_tacho_5.wav.wav", .matches = true},
+        {.pattern = "sound_tacho_*.wav", .name = "sound_tacho_45.wave", .matches = false},
+        {.pattern = "sound_tacho_*.wav", .name = "xsound_tacho_45.wav", .matches = false},
+        {.pattern = "sound_tacho_*.wav", .name = "sound_driving_45.wav", .matches = false},
+        {.pattern = "*", .name = "", .matches = true},
+        {.pattern = "", .name = "", .matches = true},
+        {.pattern = "", .name = "a", .matches = false},
+        {.pattern = "a?c", .name = "abc", .matches = true},
+        {.pattern = "a?c", .name = "ac", .matches = false},
+        {.pattern = "*a*a*a*a*b", .name = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", .matches = false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;

@@ -24,6 +24,7 @@
 #include "ProgramRun.h"
 #include "SavedConfig.h"
 #include "SimWindow.h"
+#include "app/MainWindow.h"
 #include "platform/linux/UniqueFd.h"
 
 namespace drovana::testing {
@@ -31,7 +32,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kMainTitle = "Drovana for ETS2/ATS";
+const std::string kMainTitle(kMainWindow.caption);
 
 // A way to make writing in a folder fail while the program runs, and to end it again.
 class SaveFault {
@@ -252,14 +253,22 @@ TEST_P(SaveFaultTest, AccountsWaitInMemoryTheCloseBoxAsksAndASignalLeavesARescue
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, SaveFaultTest,
-    ::testing::Values(
-        FaultCase{"FullFileSystem", [] { return std::make_unique<FullFileSystem>(); }, true},
-        FaultCase{"ReadOnlyFileSystem", [] { return std::make_unique<ReadOnlyFileSystem>(); },
-                  true},
-        FaultCase{"FileSizeLimit", [] { return std::make_unique<FileSizeLimit>(); }, false}),
-    [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
+const FaultCase kSaveFaultCases[] = {
+    {.name = "FullFileSystem",
+     .create = [] { return std::make_unique<FullFileSystem>(); },
+     .rescueCanBeWritten = true},
+    {.name = "ReadOnlyFileSystem",
+     .create = [] { return std::make_unique<ReadOnlyFileSystem>(); },
+     .rescueCanBeWritten = true},
+    {.name = "FileSizeLimit",
+     .create = [] { return std::make_unique<FileSizeLimit>(); },
+     .rescueCanBeWritten = false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, SaveFaultTest, ::testing::ValuesIn(kSaveFaultCases),
+                         [](const ::testing::TestParamInfo<FaultCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace
 }  // namespace drovana::testing

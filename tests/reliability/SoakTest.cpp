@@ -19,6 +19,7 @@
 #include "ProgramRun.h"
 #include "SavedConfig.h"
 #include "SimWindow.h"
+#include "app/MainWindow.h"
 
 namespace drovana::testing {
 namespace {
@@ -26,7 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kMainTitle = "Drovana for ETS2/ATS";
+const std::string kMainTitle(kMainWindow.caption);
 constexpr double kDriving = 80.0;
 constexpr double kStanding = 0.0;
 constexpr std::uint32_t kDay = 1440;

@@ -25,19 +25,33 @@ TEST_P(RuleF, GivesTheNumberInFullElseTheDefault) {
     EXPECT_EQ(ReadIntegerRuleF(GetParam().text, 660), GetParam().expected) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RuleF,
-    testing::Values(IntegerCase{"600", 600}, IntegerCase{"0", 0}, IntegerCase{"-600", -600},
-                    IntegerCase{"+600", 600}, IntegerCase{"  600", 600}, IntegerCase{"00600", 600},
-                    IntegerCase{"2147483647", 2147483647},
-                    IntegerCase{"-2147483648", std::numeric_limits<std::int32_t>::min()},
-                    IntegerCase{"2147483648", 660}, IntegerCase{"-2147483649", 660},
-                    IntegerCase{"99999999999999999999999999", 660}, IntegerCase{"", 660},
-                    IntegerCase{" ", 660}, IntegerCase{"+", 660}, IntegerCase{"600 ", 660},
-                    IntegerCase{"600x", 660}, IntegerCase{"12.5", 660}, IntegerCase{"abc", 660},
-                    IntegerCase{"- 5", 660}, IntegerCase{"\t5", 660}, IntegerCase{"--5", 660},
-                    IntegerCase{"1e3", 660}),
-    [](const auto& p) { return CaseName(p.index, p.param.text); });
+const IntegerCase kRuleFCases[] = {
+    {.text = "600", .expected = 600},
+    {.text = "0", .expected = 0},
+    {.text = "-600", .expected = -600},
+    {.text = "+600", .expected = 600},
+    {.text = "  600", .expected = 600},
+    {.text = "00600", .expected = 600},
+    {.text = "2147483647", .expected = 2147483647},
+    {.text = "-2147483648", .expected = std::numeric_limits<std::int32_t>::min()},
+    {.text = "2147483648", .expected = 660},
+    {.text = "-2147483649", .expected = 660},
+    {.text = "99999999999999999999999999", .expected = 660},
+    {.text = "", .expected = 660},
+    {.text = " ", .expected = 660},
+    {.text = "+", .expected = 660},
+    {.text = "600 ", .expected = 660},
+    {.text = "600x", .expected = 660},
+    {.text = "12.5", .expected = 660},
+    {.text = "abc", .expected = 660},
+    {.text = "- 5", .expected = 660},
+    {.text = "\t5", .expected = 660},
+    {.text = "--5", .expected = 660},
+    {.text = "1e3", .expected = 660},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RuleF, testing::ValuesIn(kRuleFCases),
+                         [](const auto& p) { return CaseName(p.index, p.param.text); });
 
 // Rule Z with the default 540, before any lower bound.
 class RuleZ : public testing::TestWithParam<IntegerCase> {};
@@ -46,19 +60,31 @@ TEST_P(RuleZ, GivesTheNumberOrItsLeadingDigitsAndTheDefaultForZero) {
     EXPECT_EQ(ReadIntegerRuleZ(GetParam().text, 540), GetParam().expected) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RuleZ,
-    testing::Values(IntegerCase{"600", 600}, IntegerCase{"-600", -600}, IntegerCase{"0", 540},
-                    IntegerCase{"-0", 540}, IntegerCase{"600x", 600}, IntegerCase{"-600x", 600},
-                    IntegerCase{" +12.9", 12}, IntegerCase{"  7 days", 7}, IntegerCase{"abc", 540},
-                    IntegerCase{"", 540}, IntegerCase{"-", 540}, IntegerCase{"0x10", 540},
-                    IntegerCase{"600 ", 600}, IntegerCase{"2147483647x", 2147483647},
-                    IntegerCase{"-2147483648", std::numeric_limits<std::int32_t>::min()},
-                    // Leading digits beyond 32 bits give the default.
-                    IntegerCase{"2147483648", 540}, IntegerCase{"-2147483648x", 540},
-                    IntegerCase{"99999999999999999999999999x", 540},
-                    IntegerCase{"000000000000000000000000042x", 42}),
-    [](const auto& p) { return CaseName(p.index, p.param.text); });
+const IntegerCase kRuleZCases[] = {
+    {.text = "600", .expected = 600},
+    {.text = "-600", .expected = -600},
+    {.text = "0", .expected = 540},
+    {.text = "-0", .expected = 540},
+    {.text = "600x", .expected = 600},
+    {.text = "-600x", .expected = 600},
+    {.text = " +12.9", .expected = 12},
+    {.text = "  7 days", .expected = 7},
+    {.text = "abc", .expected = 540},
+    {.text = "", .expected = 540},
+    {.text = "-", .expected = 540},
+    {.text = "0x10", .expected = 540},
+    {.text = "600 ", .expected = 600},
+    {.text = "2147483647x", .expected = 2147483647},
+    {.text = "-2147483648", .expected = std::numeric_limits<std::int32_t>::min()},
+    // Leading digits beyond 32 bits give the default.
+    {.text = "2147483648", .expected = 540},
+    {.text = "-2147483648x", .expected = 540},
+    {.text = "99999999999999999999999999x", .expected = 540},
+    {.text = "000000000000000000000000042x", .expected = 42},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RuleZ, testing::ValuesIn(kRuleZCases),
+                         [](const auto& p) { return CaseName(p.index, p.param.text); });
 
 struct RealReadCase {
     const char* text;
@@ -73,29 +99,51 @@ TEST_P(RealReading, FollowsTheGrammar) {
     EXPECT_EQ(ReadReal(GetParam().text), GetParam().expected.value_or(0.0));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RealReading,
-    testing::Values(
-        RealReadCase{"0", 0.0}, RealReadCase{"12.5", 12.5}, RealReadCase{"  12.5  ", 12.5},
-        RealReadCase{"+1", 1.0}, RealReadCase{"-30", -30.0}, RealReadCase{"1.2346E5", 123460.0},
-        RealReadCase{"1e3", 1000.0}, RealReadCase{"1E+3", 1000.0}, RealReadCase{"25e-1", 2.5},
-        RealReadCase{".5", 0.5}, RealReadCase{"5.", 5.0}, RealReadCase{"-.5e1", -5.0},
-        RealReadCase{"1.e2", 100.0}, RealReadCase{".", 0.0}, RealReadCase{"00012", 12.0},
-        RealReadCase{"1.7976931348623157E308", DBL_MAX},
-        RealReadCase{"-1.7976931348623157E308", -DBL_MAX},
-        RealReadCase{"4.9407E-324", std::numeric_limits<double>::denorm_min()},
-        RealReadCase{"0E99999999999999999999", 0.0}, RealReadCase{"12,5", std::nullopt},
-        RealReadCase{"1.2.3", std::nullopt}, RealReadCase{"1e", std::nullopt},
-        RealReadCase{"1e+", std::nullopt}, RealReadCase{"E5", std::nullopt},
-        RealReadCase{"1e5.5", std::nullopt}, RealReadCase{"1 2", std::nullopt},
-        RealReadCase{"\t1", std::nullopt}, RealReadCase{"", std::nullopt},
-        RealReadCase{"  ", std::nullopt}, RealReadCase{"+", std::nullopt},
-        RealReadCase{"--1", std::nullopt}, RealReadCase{"0x10", std::nullopt},
-        RealReadCase{"nan", std::nullopt}, RealReadCase{"NAN", std::nullopt},
-        RealReadCase{"inf", std::nullopt}, RealReadCase{"-Infinity", std::nullopt},
-        RealReadCase{"1e309", std::nullopt}, RealReadCase{"-1e309", std::nullopt},
-        RealReadCase{"1e-400", std::nullopt}, RealReadCase{"1E99999999999999999999", std::nullopt}),
-    [](const auto& p) { return CaseName(p.index, p.param.text); });
+const RealReadCase kRealReadingCases[] = {
+    {.text = "0", .expected = 0.0},
+    {.text = "12.5", .expected = 12.5},
+    {.text = "  12.5  ", .expected = 12.5},
+    {.text = "+1", .expected = 1.0},
+    {.text = "-30", .expected = -30.0},
+    {.text = "1.2346E5", .expected = 123460.0},
+    {.text = "1e3", .expected = 1000.0},
+    {.text = "1E+3", .expected = 1000.0},
+    {.text = "25e-1", .expected = 2.5},
+    {.text = ".5", .expected = 0.5},
+    {.text = "5.", .expected = 5.0},
+    {.text = "-.5e1", .expected = -5.0},
+    {.text = "1.e2", .expected = 100.0},
+    {.text = ".", .expected = 0.0},
+    {.text = "00012", .expected = 12.0},
+    {.text = "1.7976931348623157E308", .expected = DBL_MAX},
+    {.text = "-1.7976931348623157E308", .expected = -DBL_MAX},
+    {.text = "4.9407E-324", .expected = std::numeric_limits<double>::denorm_min()},
+    {.text = "0E99999999999999999999", .expected = 0.0},
+    {.text = "12,5", .expected = std::nullopt},
+    {.text = "1.2.3", .expected = std::nullopt},
+    {.text = "1e", .expected = std::nullopt},
+    {.text = "1e+", .expected = std::nullopt},
+    {.text = "E5", .expected = std::nullopt},
+    {.text = "1e5.5", .expected = std::nullopt},
+    {.text = "1 2", .expected = std::nullopt},
+    {.text = "\t1", .expected = std::nullopt},
+    {.text = "", .expected = std::nullopt},
+    {.text = "  ", .expected = std::nullopt},
+    {.text = "+", .expected = std::nullopt},
+    {.text = "--1", .expected = std::nullopt},
+    {.text = "0x10", .expected = std::nullopt},
+    {.text = "nan", .expected = std::nullopt},
+    {.text = "NAN", .expected = std::nullopt},
+    {.text = "inf", .expected = std::nullopt},
+    {.text = "-Infinity", .expected = std::nullopt},
+    {.text = "1e309", .expected = std::nullopt},
+    {.text = "-1e309", .expected = std::nullopt},
+    {.text = "1e-400", .expected = std::nullopt},
+    {.text = "1E99999999999999999999", .expected = std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RealReading, testing::ValuesIn(kRealReadingCases),
+                         [](const auto& p) { return CaseName(p.index, p.param.text); });
 
 struct RealWriteCase {
     double value;
@@ -108,33 +156,45 @@ TEST_P(RealWriting, UsesTheFiveDigitFormOnlyWhereItIsExact) {
     EXPECT_EQ(WriteReal(GetParam().value), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RealWriting,
-    testing::Values(
-        // Five-digit form, read back exactly.
-        RealWriteCase{0.0, "0"}, RealWriteCase{12.5, "12.5"}, RealWriteCase{540.0, "540"},
-        RealWriteCase{-30.0, "-30"}, RealWriteCase{2500000.0, "2.5E6"},
-        RealWriteCase{0.00005, "5E-5"}, RealWriteCase{99999.0, "99999"},
-        RealWriteCase{100000.0, "1E5"}, RealWriteCase{0.0001, "0.0001"}, RealWriteCase{0.1, "0.1"},
-        RealWriteCase{1e15, "1E15"}, RealWriteCase{-1e-20, "-1E-20"},
-        RealWriteCase{std::numeric_limits<double>::denorm_min(), "4.9407E-324"},
-        // Shortest exact text where five digits would lose the value.
-        RealWriteCase{1234.56, "1234.56"}, RealWriteCase{99999.4, "99999.4"},
-        RealWriteCase{99999.6, "99999.6"}, RealWriteCase{123456.0, "123456"},
-        RealWriteCase{1443217.0, "1443217"}, RealWriteCase{-1443217.5, "-1443217.5"},
-        RealWriteCase{1.0 / 3.0, "0.3333333333333333"},
-        RealWriteCase{0.00012345678, "0.00012345678"},
-        RealWriteCase{0.000012345678, "1.2345678E-5"},
-        RealWriteCase{123456789012345.0, "123456789012345"},
-        RealWriteCase{1234567890123456.0, "1.234567890123456E15"},
-        RealWriteCase{DBL_MAX, "1.7976931348623157E308"},
-        RealWriteCase{-DBL_MAX, "-1.7976931348623157E308"},
-        RealWriteCase{DBL_MIN, "2.2250738585072014E-308"},
-        // Not a real the file can hold, or no sign worth keeping.
-        RealWriteCase{-0.0, "0"}, RealWriteCase{std::numeric_limits<double>::quiet_NaN(), "0"},
-        RealWriteCase{std::numeric_limits<double>::infinity(), "0"},
-        RealWriteCase{-std::numeric_limits<double>::infinity(), "0"}),
-    [](const auto& p) { return CaseName(p.index, p.param.text); });
+const RealWriteCase kRealWritingCases[] = {
+    // Five-digit form, read back exactly.
+    {.value = 0.0, .text = "0"},
+    {.value = 12.5, .text = "12.5"},
+    {.value = 540.0, .text = "540"},
+    {.value = -30.0, .text = "-30"},
+    {.value = 2500000.0, .text = "2.5E6"},
+    {.value = 0.00005, .text = "5E-5"},
+    {.value = 99999.0, .text = "99999"},
+    {.value = 100000.0, .text = "1E5"},
+    {.value = 0.0001, .text = "0.0001"},
+    {.value = 0.1, .text = "0.1"},
+    {.value = 1e15, .text = "1E15"},
+    {.value = -1e-20, .text = "-1E-20"},
+    {.value = std::numeric_limits<double>::denorm_min(), .text = "4.9407E-324"},
+    // Shortest exact text where five digits would lose the value.
+    {.value = 1234.56, .text = "1234.56"},
+    {.value = 99999.4, .text = "99999.4"},
+    {.value = 99999.6, .text = "99999.6"},
+    {.value = 123456.0, .text = "123456"},
+    {.value = 1443217.0, .text = "1443217"},
+    {.value = -1443217.5, .text = "-1443217.5"},
+    {.value = 1.0 / 3.0, .text = "0.3333333333333333"},
+    {.value = 0.00012345678, .text = "0.00012345678"},
+    {.value = 0.000012345678, .text = "1.2345678E-5"},
+    {.value = 123456789012345.0, .text = "123456789012345"},
+    {.value = 1234567890123456.0, .text = "1.234567890123456E15"},
+    {.value = DBL_MAX, .text = "1.7976931348623157E308"},
+    {.value = -DBL_MAX, .text = "-1.7976931348623157E308"},
+    {.value = DBL_MIN, .text = "2.2250738585072014E-308"},
+    // Not a real the file can hold, or no sign worth keeping.
+    {.value = -0.0, .text = "0"},
+    {.value = std::numeric_limits<double>::quiet_NaN(), .text = "0"},
+    {.value = std::numeric_limits<double>::infinity(), .text = "0"},
+    {.value = -std::numeric_limits<double>::infinity(), .text = "0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RealWriting, testing::ValuesIn(kRealWritingCases),
+                         [](const auto& p) { return CaseName(p.index, p.param.text); });
 
 // Writes then reads; the text must be a real under the reading rule and give the same double.
 void ExpectRoundTrip(double value) {

@@ -64,16 +64,22 @@ TEST_P(Fingerprint, RotatesEachByteByItsPosition) {
     EXPECT_EQ(FingerprintText(GetParam().text), GetParam().fingerprint);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, Fingerprint,
-    testing::Values(
-        FingerprintCase{"EuPreset", "540336054006602700", "00435675"},
-        FingerprintCase{"UsaPreset", "840360072006002040", "0044B1E8"},
-        FingerprintCase{"Abc", "abc", "00000129"}, FingerprintCase{"Empty", "", "00000000"},
-        FingerprintCase{"HighByteIsUnsigned", "\x80", "00000080"},
-        FingerprintCase{"RotationCarriesRound", std::string(31, '\0') + "\x03", "80000001"},
-        FingerprintCase{"PositionIsTakenMod32", std::string(32, '\0') + "a", "00000061"}),
-    [](const auto& p) { return std::string(p.param.name); });
+const FingerprintCase kFingerprintCases[] = {
+    {.name = "EuPreset", .text = "540336054006602700", .fingerprint = "00435675"},
+    {.name = "UsaPreset", .text = "840360072006002040", .fingerprint = "0044B1E8"},
+    {.name = "Abc", .text = "abc", .fingerprint = "00000129"},
+    {.name = "Empty", .text = "", .fingerprint = "00000000"},
+    {.name = "HighByteIsUnsigned", .text = "\x80", .fingerprint = "00000080"},
+    {.name = "RotationCarriesRound",
+     .text = std::string(31, '\0') + "\x03",
+     .fingerprint = "80000001"},
+    {.name = "PositionIsTakenMod32",
+     .text = std::string(32, '\0') + "a",
+     .fingerprint = "00000061"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Examples, Fingerprint, testing::ValuesIn(kFingerprintCases),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SettingsPanelTest, StartsWithTheLimitsInForceAndSaveDisabled) {
     EXPECT_EQ(Edits(), (Texts{"540", "3360", "5400", "660", "2700"}));
@@ -148,27 +154,30 @@ TEST_P(PanelSave, TakesEachEditInFullOrItsDefaultWithoutBounds) {
               GetParam().afterRestart);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PanelSave,
-                         testing::Values(SaveCase{"EmptyEdit",
-                                                  {"", "3360", "5400", "660", "2700"},
-                                                  {540, 3360, 5400, 660, 2700},
-                                                  {540, 3360, 5400, 660, 2700}},
-                                         SaveCase{"BelowTheBound",
-                                                  {"50", "3360", "5400", "660", "2700"},
-                                                  {50, 3360, 5400, 660, 2700},
-                                                  {120, 3360, 5400, 660, 2700}},
-                                         SaveCase{"ZeroRest",
-                                                  {"540", "3360", "5400", "0", "2700"},
-                                                  {540, 3360, 5400, 0, 2700},
-                                                  {540, 3360, 5400, 0, 2700}},
-                                         SaveCase{"NotWholeNumbers",
-                                                  {"12x", "3.5", "99999999999", " -7", "+10"},
-                                                  {540, 3360, 5400, -7, 10},
-                                                  {540, 3360, 5400, -7, 10}},
-                                         SaveCase{"Usa",
-                                                  {"840", "3600", "7200", "600", "2040"},
-                                                  {840, 3600, 7200, 600, 2040},
-                                                  {840, 3600, 7200, 600, 2040}}),
+const SaveCase kPanelSaveCases[] = {
+    {.name = "EmptyEdit",
+     .edits = {"", "3360", "5400", "660", "2700"},
+     .inForce = {540, 3360, 5400, 660, 2700},
+     .afterRestart = {540, 3360, 5400, 660, 2700}},
+    {.name = "BelowTheBound",
+     .edits = {"50", "3360", "5400", "660", "2700"},
+     .inForce = {50, 3360, 5400, 660, 2700},
+     .afterRestart = {120, 3360, 5400, 660, 2700}},
+    {.name = "ZeroRest",
+     .edits = {"540", "3360", "5400", "0", "2700"},
+     .inForce = {540, 3360, 5400, 0, 2700},
+     .afterRestart = {540, 3360, 5400, 0, 2700}},
+    {.name = "NotWholeNumbers",
+     .edits = {"12x", "3.5", "99999999999", " -7", "+10"},
+     .inForce = {540, 3360, 5400, -7, 10},
+     .afterRestart = {540, 3360, 5400, -7, 10}},
+    {.name = "Usa",
+     .edits = {"840", "3600", "7200", "600", "2040"},
+     .inForce = {840, 3600, 7200, 600, 2040},
+     .afterRestart = {840, 3600, 7200, 600, 2040}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PanelSave, testing::ValuesIn(kPanelSaveCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SettingsPanelTest, AFailedSaveKeepsTheLimitsAndSaveEnabledForARetry) {

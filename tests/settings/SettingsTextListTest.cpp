@@ -26,20 +26,24 @@ TEST_P(SettingsTextListSplit, GivesTheLines) {
     EXPECT_EQ(ListOf(GetParam().text).Lines(), GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SettingsTextListSplit,
-    testing::Values(SplitCase{"CrLf", "a=1\r\nb=2\r\n", {"a=1", "b=2"}},
-                    SplitCase{"LoneLf", "a=1\nb=2\n", {"a=1", "b=2"}},
-                    SplitCase{"LoneCr", "a=1\rb=2\r", {"a=1", "b=2"}},
-                    SplitCase{"Mixed", "a\rb\nc\r\nd", {"a", "b", "c", "d"}},
-                    SplitCase{"NoFinalLineEnd", "a=1\r\nb=2", {"a=1", "b=2"}},
-                    SplitCase{"EmptyLineInside", "a\r\n\r\nb\r\n", {"a", "", "b"}},
-                    SplitCase{"OnlyALineEnd", "\r\n", {""}}, SplitCase{"EmptyText", "", {}},
-                    SplitCase{"CrThenCrLf", "a\r\r\nb", {"a", "", "b"}},
-                    SplitCase{"LfThenCr", "a\n\rb", {"a", "", "b"}},
-                    SplitCase{"NulEndsTheText", "a=1\r\nb\0c\r\nd=2\r\n"s, {"a=1", "b"}},
-                    SplitCase{"NulFirst", "\0a=1"s, {}}),
-    [](const auto& p) { return std::string(p.param.name); });
+const SplitCase kSettingsTextListSplitCases[] = {
+    {.name = "CrLf", .text = "a=1\r\nb=2\r\n", .lines = {"a=1", "b=2"}},
+    {.name = "LoneLf", .text = "a=1\nb=2\n", .lines = {"a=1", "b=2"}},
+    {.name = "LoneCr", .text = "a=1\rb=2\r", .lines = {"a=1", "b=2"}},
+    {.name = "Mixed", .text = "a\rb\nc\r\nd", .lines = {"a", "b", "c", "d"}},
+    {.name = "NoFinalLineEnd", .text = "a=1\r\nb=2", .lines = {"a=1", "b=2"}},
+    {.name = "EmptyLineInside", .text = "a\r\n\r\nb\r\n", .lines = {"a", "", "b"}},
+    {.name = "OnlyALineEnd", .text = "\r\n", .lines = {""}},
+    {.name = "EmptyText", .text = "", .lines = {}},
+    {.name = "CrThenCrLf", .text = "a\r\r\nb", .lines = {"a", "", "b"}},
+    {.name = "LfThenCr", .text = "a\n\rb", .lines = {"a", "", "b"}},
+    {.name = "NulEndsTheText", .text = "a=1\r\nb\0c\r\nd=2\r\n"s, .lines = {"a=1", "b"}},
+    {.name = "NulFirst", .text = "\0a=1"s, .lines = {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsTextListSplit,
+                         testing::ValuesIn(kSettingsTextListSplitCases),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SettingsTextList, LookupTakesTheFirstLineNamedWithoutRegardToCase) {
     const auto list = ListOf(

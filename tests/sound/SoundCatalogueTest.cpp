@@ -25,17 +25,20 @@ TEST_P(CatalogueEntries, RemovesThePrefixAndWaveEndingWherevertheyStand) {
     EXPECT_TRUE(catalogue.driving_entries.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CatalogueEntries,
-                         testing::Values(EntryCase{"Plain", "sound_tacho_45.wav", "45"},
-                                         EntryCase{"Capitals", "SOUND_TACHO_45.WAV", "45"},
-                                         EntryCase{"LeadingZeroKept", "sound_tacho_060.wav", "060"},
-                                         EntryCase{"MinusSign", "sound_tacho_-30.wav", "-30"},
-                                         EntryCase{"Empty", "sound_tacho_.wav", ""},
-                                         EntryCase{"NotANumber", "sound_tacho_x.wav", "x"},
-                                         EntryCase{"EveryWaveEnding", "sound_tacho_5.wav.wav", "5"},
-                                         EntryCase{"EveryPrefixWithoutRescan",
-                                                   "sound_tacho_sound_tacSound_Tacho_ho_1.wav",
-                                                   "sound_tacho_1"}),
+const EntryCase kCatalogueEntriesCases[] = {
+    {.name = "Plain", .file = "sound_tacho_45.wav", .entry = "45"},
+    {.name = "Capitals", .file = "SOUND_TACHO_45.WAV", .entry = "45"},
+    {.name = "LeadingZeroKept", .file = "sound_tacho_060.wav", .entry = "060"},
+    {.name = "MinusSign", .file = "sound_tacho_-30.wav", .entry = "-30"},
+    {.name = "Empty", .file = "sound_tacho_.wav", .entry = ""},
+    {.name = "NotANumber", .file = "sound_tacho_x.wav", .entry = "x"},
+    {.name = "EveryWaveEnding", .file = "sound_tacho_5.wav.wav", .entry = "5"},
+    {.name = "EveryPrefixWithoutRescan",
+     .file = "sound_tacho_sound_tacSound_Tacho_ho_1.wav",
+     .entry = "sound_tacho_1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CatalogueEntries, testing::ValuesIn(kCatalogueEntriesCases),
                          [](const auto& c) { return std::string(c.param.name); });
 
 TEST(LoadSoundCatalogue, KeepsListingOrderPerListAndLeavesOutWhatTheListingOmits) {

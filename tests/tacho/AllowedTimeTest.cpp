@@ -6,8 +6,8 @@
 #include <string>
 
 #include "gamelink/TelemetrySnapshot.h"
-#include "settings/TachoSettings.h"
 #include "tacho/TachoAccounts.h"
+#include "tacho/TachoSettings.h"
 
 namespace drovana {
 namespace {

@@ -20,19 +20,19 @@ struct MinuteText {
 
 TEST(FormatMinutes, WritesSignedHoursAndTwoDigitMinutes) {
     const MinuteText cases[] = {
-        {0, "0:00"},
-        {59, "0:59"},
-        {60, "1:00"},
-        {61, "1:01"},
-        {1439, "23:59"},
-        {1440, "24:00"},
-        {10080, "168:00"},
-        {-1, "-0:01"},
-        {-59, "-0:59"},
-        {-60, "-1:00"},
-        {-61, "-1:01"},
-        {kMax32, "35791394:07"},
-        {kMin32, "-35791394:08"},
+        {.minutes = 0, .text = "0:00"},
+        {.minutes = 59, .text = "0:59"},
+        {.minutes = 60, .text = "1:00"},
+        {.minutes = 61, .text = "1:01"},
+        {.minutes = 1439, .text = "23:59"},
+        {.minutes = 1440, .text = "24:00"},
+        {.minutes = 10080, .text = "168:00"},
+        {.minutes = -1, .text = "-0:01"},
+        {.minutes = -59, .text = "-0:59"},
+        {.minutes = -60, .text = "-1:00"},
+        {.minutes = -61, .text = "-1:01"},
+        {.minutes = kMax32, .text = "35791394:07"},
+        {.minutes = kMin32, .text = "-35791394:08"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatMinutes(c.minutes), c.text) << c.minutes;
@@ -41,10 +41,17 @@ TEST(FormatMinutes, WritesSignedHoursAndTwoDigitMinutes) {
 
 TEST(FormatGameTime, WritesWeekDayAndTimeOfDay) {
     const MinuteText cases[] = {
-        {0, "wk 0, Mon 00:00"},     {59, "wk 1, Mon 00:59"},          {60, "wk 1, Mon 01:00"},
-        {1439, "wk 1, Mon 23:59"},  {1440, "wk 1, Tue 00:00"},        {3630, "wk 1, Wed 12:30"},
-        {10080, "wk 1, Mon 00:00"}, {10081, "wk 2, Mon 00:01"},       {8639, "wk 1, Sat 23:59"},
-        {10079, "wk 1, Sun 23:59"}, {kMax32, "wk 213045, Mon 02:07"},
+        {.minutes = 0, .text = "wk 0, Mon 00:00"},
+        {.minutes = 59, .text = "wk 1, Mon 00:59"},
+        {.minutes = 60, .text = "wk 1, Mon 01:00"},
+        {.minutes = 1439, .text = "wk 1, Mon 23:59"},
+        {.minutes = 1440, .text = "wk 1, Tue 00:00"},
+        {.minutes = 3630, .text = "wk 1, Wed 12:30"},
+        {.minutes = 10080, .text = "wk 1, Mon 00:00"},
+        {.minutes = 10081, .text = "wk 2, Mon 00:01"},
+        {.minutes = 8639, .text = "wk 1, Sat 23:59"},
+        {.minutes = 10079, .text = "wk 1, Sun 23:59"},
+        {.minutes = kMax32, .text = "wk 213045, Mon 02:07"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatGameTime(c.minutes), c.text) << c.minutes;
@@ -54,10 +61,13 @@ TEST(FormatGameTime, WritesWeekDayAndTimeOfDay) {
 // A start before game minute 0 counts back from Monday 00:00 of week 0.
 TEST(FormatGameTime, NegativeMinutesCountBackIntoThePreviousDays) {
     const MinuteText cases[] = {
-        {-1, "wk 0, Sun 23:59"},           {-60, "wk 0, Sun 23:00"},
-        {-1440, "wk 0, Sun 00:00"},        {-1441, "wk 0, Sat 23:59"},
-        {-10080, "wk -1, Mon 00:00"},      {-10081, "wk -1, Sun 23:59"},
-        {kMin32, "wk -213044, Sun 21:52"},
+        {.minutes = -1, .text = "wk 0, Sun 23:59"},
+        {.minutes = -60, .text = "wk 0, Sun 23:00"},
+        {.minutes = -1440, .text = "wk 0, Sun 00:00"},
+        {.minutes = -1441, .text = "wk 0, Sat 23:59"},
+        {.minutes = -10080, .text = "wk -1, Mon 00:00"},
+        {.minutes = -10081, .text = "wk -1, Sun 23:59"},
+        {.minutes = kMin32, .text = "wk -213044, Sun 21:52"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatGameTime(c.minutes), c.text) << c.minutes;
@@ -70,18 +80,18 @@ TEST(TruncateMinutes, CutsTowardZeroAndSaturates) {
         double minutes;
         std::int32_t whole;
     } cases[] = {
-        {0.0, 0},
-        {59.9, 59},
-        {-0.9, 0},
-        {-20.5, -20},
-        {2147483647.0, kMax32},
-        {2147483648.0, kMax32},
-        {-2147483648.0, kMin32},
-        {-2147483649.0, kMin32},
-        {1e300, kMax32},
-        {kInf, kMax32},
-        {-kInf, kMin32},
-        {std::nan(""), 0},
+        {.minutes = 0.0, .whole = 0},
+        {.minutes = 59.9, .whole = 59},
+        {.minutes = -0.9, .whole = 0},
+        {.minutes = -20.5, .whole = -20},
+        {.minutes = 2147483647.0, .whole = kMax32},
+        {.minutes = 2147483648.0, .whole = kMax32},
+        {.minutes = -2147483648.0, .whole = kMin32},
+        {.minutes = -2147483649.0, .whole = kMin32},
+        {.minutes = 1e300, .whole = kMax32},
+        {.minutes = kInf, .whole = kMax32},
+        {.minutes = -kInf, .whole = kMin32},
+        {.minutes = std::nan(""), .whole = 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TruncateMinutes(c.minutes), c.whole) << c.minutes;

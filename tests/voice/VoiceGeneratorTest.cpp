@@ -48,12 +48,17 @@ TEST_P(GeneratorWithoutTools, NamesWhatIsMissingAndHowToGetItAndMakesNothing) {
     EXPECT_FALSE(fs::exists(pack));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tools, GeneratorWithoutTools,
-    testing::Values(MissingToolCase{"NoEspeak", {"sox"}, ": espeak-ng not found"},
-                    MissingToolCase{"NoSox", {"espeak-ng"}, ": sox not found"},
-                    MissingToolCase{"Neither", {}, ": espeak-ng sox not found"}),
-    [](const testing::TestParamInfo<MissingToolCase>& row) { return std::string(row.param.name); });
+const MissingToolCase kGeneratorWithoutToolsCases[] = {
+    {.name = "NoEspeak", .present = {"sox"}, .message = ": espeak-ng not found"},
+    {.name = "NoSox", .present = {"espeak-ng"}, .message = ": sox not found"},
+    {.name = "Neither", .present = {}, .message = ": espeak-ng sox not found"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tools, GeneratorWithoutTools,
+                         testing::ValuesIn(kGeneratorWithoutToolsCases),
+                         [](const testing::TestParamInfo<MissingToolCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 struct RejectedCase {
     const char* name;
@@ -81,17 +86,23 @@ TEST_P(GeneratorRejects, TheCallWithAMessageAndMakesNothing) {
     EXPECT_FALSE(fs::exists(pack));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, GeneratorRejects,
-    testing::Values(RejectedCase{"UnknownPack", {"--pack", "mars", "DIR"}, "unknown pack 'mars'"},
-                    RejectedCase{"SpeedNotANumber", {"--speed", "fast", "DIR"}, "--speed"},
-                    RejectedCase{"SpeedOutOfRange", {"--speed=2000", "DIR"}, "--speed"},
-                    RejectedCase{"ZeroHours", {"--max-hours", "0", "DIR"}, "--max-hours"},
-                    RejectedCase{"UnknownOption", {"--loud", "DIR"}, "unknown option: --loud"},
-                    RejectedCase{"NoFolder", {"--pack", "eu"}, "no FOLDER"},
-                    RejectedCase{"TwoFolders", {"DIR", "other"}, "one FOLDER only"},
-                    RejectedCase{"UnknownVoice", {"--voice", "zzvoice", "DIR"}, "zzvoice"}),
-    [](const testing::TestParamInfo<RejectedCase>& row) { return std::string(row.param.name); });
+const RejectedCase kGeneratorRejectsCases[] = {
+    {.name = "UnknownPack",
+     .arguments = {"--pack", "mars", "DIR"},
+     .message = "unknown pack 'mars'"},
+    {.name = "SpeedNotANumber", .arguments = {"--speed", "fast", "DIR"}, .message = "--speed"},
+    {.name = "SpeedOutOfRange", .arguments = {"--speed=2000", "DIR"}, .message = "--speed"},
+    {.name = "ZeroHours", .arguments = {"--max-hours", "0", "DIR"}, .message = "--max-hours"},
+    {.name = "UnknownOption", .arguments = {"--loud", "DIR"}, .message = "unknown option: --loud"},
+    {.name = "NoFolder", .arguments = {"--pack", "eu"}, .message = "no FOLDER"},
+    {.name = "TwoFolders", .arguments = {"DIR", "other"}, .message = "one FOLDER only"},
+    {.name = "UnknownVoice", .arguments = {"--voice", "zzvoice", "DIR"}, .message = "zzvoice"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arguments, GeneratorRejects, testing::ValuesIn(kGeneratorRejectsCases),
+                         [](const testing::TestParamInfo<RejectedCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST(GeneratorHelp, DocumentsThePackChoice) {
     const CommandResult run = RunGenerator({"--help"});

@@ -72,12 +72,22 @@ TEST_P(SpeedLimitFile, IsNamedByTheWholeKmhTheGameReports) {
     EXPECT_EQ(AnnouncementFor(GetParam().limitMetresPerSecond), GetParam().file);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, SpeedLimitFile,
-    testing::Values(LimitCase{"Eu80Kmh", fake::KmhToPluginMs(80), "sound_speed_80.wav"},
-                    LimitCase{"Usa65Mph", static_cast<float>(65 * 0.44704), "sound_speed_105.wav"},
-                    LimitCase{"Usa55Mph", static_cast<float>(55 * 0.44704), "sound_speed_89.wav"}),
-    [](const testing::TestParamInfo<LimitCase>& row) { return std::string(row.param.name); });
+const LimitCase kSpeedLimitFileCases[] = {
+    {.name = "Eu80Kmh",
+     .limitMetresPerSecond = fake::KmhToPluginMs(80),
+     .file = "sound_speed_80.wav"},
+    {.name = "Usa65Mph",
+     .limitMetresPerSecond = static_cast<float>(65 * 0.44704),
+     .file = "sound_speed_105.wav"},
+    {.name = "Usa55Mph",
+     .limitMetresPerSecond = static_cast<float>(55 * 0.44704),
+     .file = "sound_speed_89.wav"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Limits, SpeedLimitFile, testing::ValuesIn(kSpeedLimitFileCases),
+                         [](const testing::TestParamInfo<LimitCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 }  // namespace
 }  // namespace drovana::voicetest

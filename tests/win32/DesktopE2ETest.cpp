@@ -13,6 +13,9 @@
 #include "Win32TestSupport.h"
 #include "WinGameSimulator.h"
 #include "WinSimWindow.h"
+#include "app/MainWindow.h"
+#include "app/win32/ControlIds.h"
+#include "app/win32/FormBuilder.h"
 
 namespace drovana::testing {
 namespace {
@@ -20,8 +23,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr const char* kMainTitle = "Drovana for ETS2/ATS";
-constexpr int kLabel7Id = 100;  // ControlIds.h of the program
+const std::string kMainTitle(kMainWindow.caption);
+const win32::FormControls kMainControls(kMainWindow, win32::kForm1FirstControl);
+const int kLabel7Id = kMainControls.id("Label7");
 constexpr UINT kTrayMessage = WM_APP + 1;
 
 // A path of the build tree as a Windows program names it: on Wine's drive for the Unix root.
@@ -218,9 +222,9 @@ TEST_F(DesktopE2ETest, MinuteOfDrivingIsBookedAndSavedOnTheSixthCountingTick) {
     ::ShowWindow(main, SW_SHOW);
     ::SetForegroundWindow(main);
     ::Sleep(1000);
-    EXPECT_TRUE(RunUnixCommand("import -window \\\"$(xdotool search --name '" +
-                               std::string(kMainTitle) + "' | head -n 1)\\\" '" +
-                               DROVANA_ARTIFACTS + "/win32-main-window.png'"));
+    EXPECT_TRUE(RunUnixCommand("import -window \\\"$(xdotool search --name '" + kMainTitle +
+                               "' | head -n 1)\\\" '" + DROVANA_ARTIFACTS +
+                               "/win32-main-window.png'"));
 }
 
 TEST_F(DesktopE2ETest, HeldHotkeySendsTheStatusReportIntoTheGame) {
@@ -254,8 +258,8 @@ TEST_F(DesktopE2ETest, HeldHotkeySendsTheStatusReportIntoTheGame) {
 }
 
 TEST_F(DesktopE2ETest, EditsTakeDigitsOnlySaveFollowsThemAndEscWorksFromAnEdit) {
-    constexpr int kEdit1Id = 108;    // ControlIds.h of the program
-    constexpr int kButton2Id = 116;  // Save
+    const int kEdit1Id = kMainControls.id("Edit1");
+    const int kButton2Id = kMainControls.id("Button2");
     Program program(folder_ / "first");
     HWND main = program.waitForWindow(kMainTitle);
     ASSERT_NE(main, nullptr);

@@ -86,8 +86,9 @@ TEST_F(Win32FileSystemTest, FailedWriteKeepsTheOldFileAndSaysWhy) {
     std::filesystem::create_directory("config.cfg");  // a folder cannot be replaced by a file
     std::string error;
     EXPECT_FALSE(files.writeFile("config.cfg", "new", error));
-    EXPECT_NE(error.find("config.cfg"), std::string::npos);
-    EXPECT_GT(error.size(), std::string("config.cfg: ").size());
+    // The reason alone: the caller names the file, once.
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find("config.cfg"), std::string::npos) << error;
     EXPECT_TRUE(std::filesystem::is_directory("config.cfg"));
     EXPECT_TRUE(files.listFiles("*").empty()) << "the temporary file was left behind";
 }

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,8 +14,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/MainWindow.h"
 #include "app/Tachograph.h"
-#include "app/qt/Fonts.h"
+#include "app/qt/DesktopNotice.h"
+#include "app/qt/FormBuilder.h"
 #include "app/qt/TForm3.h"
 #include "app/qt/TrayIcon.h"
 
@@ -25,84 +26,31 @@ namespace {
 
 constexpr int kEscape = 27;
 
-QString FromAnsi(const std::string& text) {
-    return QString::fromLatin1(text);
+// Arrows, Home, End ... carry no text; X11 gives Delete the DEL character, which types nothing
+// either (on Windows it sends no character at all).
+bool TypesACharacter(const QKeyEvent& key) {
+    return !key.text().isEmpty() && key.text() != QChar(0x7F);
 }
+
 std::string ToAnsi(const QString& text) {
     return text.toLatin1().toStdString();
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, QRect geometry, const char* caption) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-void MakeBold(QWidget* widget) {
-    QFont font = widget->font();
-    font.setBold(true);
-    widget->setFont(font);
-}
-
-// A bevel drawn as its bottom line: the etched line along the lower edge of its rectangle.
-void MakeBottomLine(QWidget* parent, const char* name, QRect geometry) {
-    auto* line = new QFrame(parent);
-    line->setObjectName(name);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(geometry.x(), geometry.bottom() - 1, geometry.width(), 2);
-}
-
-QToolButton* MakeSpeedButton(QWidget* parent, const char* name, QRect geometry,
-                             const char* caption) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setAutoRaise(true);
-    button->setGeometry(geometry);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-QCheckBox* MakeCheckBox(QWidget* parent, const char* name, QRect geometry, const char* caption) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    box->setGeometry(geometry);
-    box->setFocusPolicy(Qt::NoFocus);
-    return box;
-}
-
-QLabel* MakeStatusPanel(QWidget* bar, const char* name, QRect geometry, const QString& text,
-                        Qt::Alignment alignment) {
-    auto* panel = new QLabel(text, bar);
-    panel->setObjectName(name);
-    panel->setGeometry(geometry);
-    panel->setAlignment(alignment | Qt::AlignVCenter);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setIndent(2);
-    return panel;
 }
 
 }  // namespace
 
 TForm1::TForm1(Tachograph& tachograph, TForm3& hotkeyDialog)
     : QWidget(nullptr), tachograph_(tachograph), hotkeyDialog_(hotkeyDialog) {
-    setObjectName("TForm1");
-    setWindowTitle("Drovana for ETS2/ATS");
+    BuildForm(*this, kMainWindow);
     Qt::WindowFlags flags =
         Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     // Without a tray the window must stay reachable from the task bar, which skips tool
     // windows.
     flags |= QSystemTrayIcon::isSystemTrayAvailable() ? Qt::Tool : Qt::Dialog;
     setWindowFlags(flags);
-    setFixedSize(361, 484);
-    setFont(DefaultFont());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
 
-    buildLayout();
+    findControls();
     bindSettingsPanel();
 
     RxTrayIcon1 = MakeTrayIcon(this);
@@ -122,95 +70,23 @@ TForm1::TForm1(Tachograph& tachograph, TForm3& hotkeyDialog)
     }
 }
 
-void TForm1::buildLayout() {
-    Label7 = MakeLabel(this, "Label7", {16, 24, 329, 13}, "Current game time: ");
-    MakeBold(Label7);
-    Label10 = MakeLabel(this, "Label10", {16, 48, 329, 13}, "Rest time:");
-    Label11 = MakeLabel(this, "Label11", {16, 64, 329, 13}, "Full day drive time:");
-    Label12 = MakeLabel(this, "Label12", {16, 88, 329, 13}, "One week drive time:");
-    Label13 = MakeLabel(this, "Label13", {16, 104, 329, 13}, "Two weeks drive time:");
-
-    MakeBottomLine(this, "Bevel1", {24, 136, 97, 9});
-    QLabel* label8 = MakeLabel(this, "Label8", {128, 136, 105, 13}, "Drive time config");
-    MakeBold(label8);
-    label8->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    MakeBottomLine(this, "Bevel4", {240, 136, 97, 9});
-
-    const std::array<const char*, 5> captions = {
-        "Maximal Full day drive time (minutes):", "Maximal One week drive time (minutes):",
-        "Maximal Two weeks drive time (minutes):", "Minimal Full day rest time (minutes):",
-        "Minimal One week rest time (minutes):"};
-    const std::array<const char*, 5> labelNames = {"Label2", "Label3", "Label4", "Label5",
-                                                   "Label6"};
-    const std::array<const char*, 5> editNames = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
-    const std::array<int, 5> tops = {160, 184, 208, 264, 288};
+void TForm1::findControls() {
+    Label7 = &Child<QLabel>(*this, "Label7");
+    Label10 = &Child<QLabel>(*this, "Label10");
+    Label11 = &Child<QLabel>(*this, "Label11");
+    Label12 = &Child<QLabel>(*this, "Label12");
+    Label13 = &Child<QLabel>(*this, "Label13");
+    Label14 = &Child<QLabel>(*this, "Label14");
+    problemLabel_ = &Child<QLabel>(*this, "SaveProblem");
     for (std::size_t i = 0; i < edits_.size(); ++i) {
-        MakeLabel(this, labelNames[i], {16, tops[i], 193, 13}, captions[i]);
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(editNames[i]);
-        edit->setGeometry(224, tops[i], 121, 21);
-        edit->setFont(EditFont());
-        edit->setFrame(false);
-        edit->setStyleSheet(
-            "QLineEdit { border: 1px solid palette(mid); background: palette(base); }");
-        edit->setFocusPolicy(Qt::ClickFocus);
-        edit->setContextMenuPolicy(Qt::DefaultContextMenu);
-        edits_[i] = edit;
+        edits_[i] = &Child<QLineEdit>(*this, kLimitEdits[i]);
+        checkBoxes_[i] = &Child<QCheckBox>(*this, kSwitchBoxes[i]);
     }
-
-    MakeBottomLine(this, "Bevel2", {24, 240, 97, 9});
-    QLabel* label9 = MakeLabel(this, "Label9", {128, 240, 105, 13}, "Rest time config");
-    MakeBold(label9);
-    label9->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    MakeBottomLine(this, "Bevel5", {240, 240, 97, 9});
-    MakeBottomLine(this, "Bevel3", {24, 320, 313, 9});
-
-    SpeedButton1 = MakeSpeedButton(this, "SpeedButton1", {16, 344, 81, 25}, "Hotkey config");
-    QPalette hotTrack = SpeedButton1->palette();
-    hotTrack.setColor(QPalette::ButtonText, QColor(0, 102, 204));
-    SpeedButton1->setPalette(hotTrack);
-    SpeedButton2 = MakeSpeedButton(this, "SpeedButton2", {104, 344, 81, 25}, "Defaults EU");
-    SpeedButton3 = MakeSpeedButton(this, "SpeedButton3", {192, 344, 81, 25}, "Defaults USA");
-    Button2 = new QPushButton("Save", this);
-    Button2->setObjectName("Button2");
-    Button2->setGeometry(280, 344, 65, 25);
-    Button2->setFocusPolicy(Qt::NoFocus);
-    MakeBold(Button2);
-    Button2->setEnabled(false);
-
-    checkBoxes_[0] = MakeCheckBox(this, "CheckBox1", {40, 384, 121, 17}, "Use new shift time");
-    checkBoxes_[1] = MakeCheckBox(this, "CheckBox2", {176, 384, 129, 17}, "Use new week time");
-    checkBoxes_[2] = MakeCheckBox(this, "CheckBox3", {40, 408, 129, 17}, "Show remaining time");
-    checkBoxes_[3] = MakeCheckBox(this, "CheckBox4", {176, 408, 17, 17}, "");
-    checkBoxes_[4] = MakeCheckBox(this, "CheckBox5", {192, 408, 121, 17}, "Use speed warning");
-
-    Label14 = MakeLabel(this, "Label14", {16, 432, 329, 13}, "Telemetry is not working!");
-    MakeBold(Label14);
-    Label14->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QPalette red = Label14->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    Label14->setPalette(red);
-    Label14->hide();
-
-    problemLabel_ = MakeLabel(this, "SaveProblem", {16, 448, 200, 13}, "");
-    problemLabel_->setPalette(red);
-    problemLabel_->hide();
-
-    Label1 = MakeLabel(this, "Label1", {224, 448, 132, 13}, "Press ESC to hide in tray...");
-    Label1->setFont(HintFont());
-    Label1->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    Label1->setEnabled(false);
-    Label1->adjustSize();  // sized to its text, from its left edge
-
-    auto* statusBar = new QWidget(this);
-    statusBar->setObjectName("StatusBar1");
-    statusBar->setGeometry(0, 465, 361, 19);
-    MakeStatusPanel(statusBar, "StatusBar1Panel1", {0, 0, 50, 19}, "v1.7", Qt::AlignHCenter);
-    MakeStatusPanel(statusBar, "StatusBar1Panel2", {50, 0, 70, 19}, "", Qt::AlignLeft);
-    // The last panel runs to the window's edge, its text right-aligned.
-    MakeStatusPanel(statusBar, "StatusBar1Panel3", {120, 0, 241, 19}, "Drive safe, rest well     ",
-                    Qt::AlignRight);
-
+    SpeedButton1 = &Child<QToolButton>(*this, "SpeedButton1");
+    SpeedButton2 = &Child<QToolButton>(*this, "SpeedButton2");
+    SpeedButton3 = &Child<QToolButton>(*this, "SpeedButton3");
+    Button2 = &Child<QPushButton>(*this, "Button2");
+    // Key preview: every key of the window reaches eventFilter first.
     for (QWidget* child : findChildren<QWidget*>()) {
         child->installEventFilter(this);
     }
@@ -279,9 +155,9 @@ void TForm1::refreshFromCore() {
     Label7->setText(FromAnsi(tachograph_.label7()));
     Label14->setVisible(tachograph_.label14Visible());
     const QString problem = FromAnsi(tachograph_.problem());
-    problemLabel_->setText(problem);
-    problemLabel_->setToolTip(problem);
+    SetElidedText(*problemLabel_, problem);
     problemLabel_->setVisible(!problem.isEmpty());
+    ShowNotices(tachograph_.TakeNotices(), *RxTrayIcon1);
 }
 
 void TForm1::Timer2Timer() {
@@ -300,7 +176,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         const auto edit = std::find(edits_.begin(), edits_.end(), watched);
-        if (edit != edits_.end() && !key->text().isEmpty()) {
+        if (edit != edits_.end() && TypesACharacter(*key)) {
             const QByteArray typed = key->text().toLatin1();
             if (!SettingsPanel::EditKeyPress(typed.isEmpty() ? '\0' : typed.front())) {
                 return true;
@@ -404,8 +280,8 @@ void TForm1::leave() {
 
 void TForm1::showSaveFailure(const std::string& error) {
     refreshFromCore();
-    QMessageBox::critical(isVisible() ? this : nullptr, "Drovana",
-                          "config.cfg could not be saved:\n" + FromAnsi(error));
+    QMessageBox::critical(isVisible() ? this : nullptr, FromAnsi(kProgramName),
+                          FromAnsi(SaveFailureMessage(error)));
 }
 
 }  // namespace drovana::qt

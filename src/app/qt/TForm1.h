@@ -4,7 +4,6 @@
 #include <array>
 
 class QCheckBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -45,7 +44,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildLayout();
+    void findControls();
     void bindSettingsPanel();
     void Timer2Timer();
     void FormKeyDown(int key);
@@ -64,7 +63,6 @@ private:
     QLabel* Label12 = nullptr;
     QLabel* Label13 = nullptr;
     QLabel* Label14 = nullptr;
-    QLabel* Label1 = nullptr;
     QLabel* problemLabel_ = nullptr;
     std::array<QLineEdit*, 5> edits_{};
     QToolButton* SpeedButton1 = nullptr;

@@ -3,8 +3,6 @@
 #include <QDialog>
 
 class QLineEdit;
-class QPushButton;
-class QToolButton;
 
 namespace drovana {
 class Tachograph;
@@ -26,15 +24,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void buildLayout();
+    void bindControls();
     bool FormKeyDown(int virtualKey);
     void refreshFromRecorder();
 
     Tachograph& tachograph_;
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit3 = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QPushButton* Button2 = nullptr;
 };
 
 }  // namespace drovana::qt

@@ -2,6 +2,9 @@
 
 #include <QSystemTrayIcon>
 
+#include "app/Messages.h"
+#include "app/qt/FormBuilder.h"
+
 namespace drovana::qt {
 
 QIcon ProgramIcon() {
@@ -15,7 +18,7 @@ QIcon ProgramIcon() {
 QSystemTrayIcon* MakeTrayIcon(QObject* parent) {
     auto* tray = new QSystemTrayIcon(ProgramIcon(), parent);
     tray->setObjectName("RxTrayIcon1");
-    tray->setToolTip("Drovana");
+    tray->setToolTip(FromAnsi(kProgramName));
     return tray;
 }
 

@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "app/Tachograph.h"
+#include "app/qt/FormBuilder.h"
 #include "app/qt/SignalBridge.h"
 #include "app/qt/TForm1.h"
 #include "app/qt/TForm3.h"
@@ -18,14 +19,16 @@ int main(int argc, char** argv) {
     // Past a file-size limit a write must fail (and the save report it), not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
-    QApplication::setApplicationName("Drovana");
+    const QString programName = drovana::qt::FromAnsi(drovana::kProgramName);
+    QApplication::setApplicationName(programName);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(drovana::qt::ProgramIcon());
 
     drovana::LinuxPlatform platform;
     drovana::Tachograph tachograph(platform.ports());
     if (tachograph.FormCreate() == drovana::Tachograph::StartResult::AlreadyRunning) {
-        QMessageBox::critical(nullptr, "Drovana", "The program is already running!");
+        QMessageBox::critical(nullptr, programName,
+                              drovana::qt::FromAnsi(drovana::kAlreadyRunning));
         tachograph.ReleaseInstance();
         return 0;
     }

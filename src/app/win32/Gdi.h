@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "app/WindowDescription.h"
+
 namespace drovana::win32 {
 
 // Owns a GDI font; DeleteObject on destruction.
@@ -42,18 +44,12 @@ struct Fonts {
 };
 
 // A child control at a position of its parent's client area, in the given font.
-struct Place {
-    int left;
-    int top;
-    int width;
-    int height;
-};
 HWND MakeControl(HWND parent, const char* windowClass, std::string_view text, DWORD style,
                  Place place, int id, HFONT font, DWORD exStyle = 0);
 
 // A bevel drawn as one etched line along the top or the bottom edge of its rectangle.
 enum class LineEdge { Top, Bottom };
-HWND MakeEtchedLine(HWND parent, Place place, LineEdge edge);
+HWND MakeEtchedLine(HWND parent, Place place, LineEdge edge, int id = -1);
 
 // Paints an owner-drawn flat button ("speed button"): no frame until pressed, the caption in
 // `textColour` (greyed while disabled).
@@ -63,6 +59,13 @@ void DrawFlatButton(const DRAWITEMSTRUCT& item, COLORREF textColour);
 RECT CentredWindowRect(int clientWidth, int clientHeight, DWORD style, DWORD exStyle);
 
 std::string WindowText(HWND window);
+
+// A tooltip over `control`, owned by its form; SetToolTipText changes what it says.
+HWND MakeToolTip(HWND form, HWND control);
+void SetToolTipText(HWND tooltip, HWND control, const std::string& text);
+
+// A message box with the program's name and the error icon.
+void ShowError(HWND owner, const std::string& text);
 
 // The window procedure of a form class. The form passed to CreateWindowEx as the creation
 // parameter gets every message from WM_NCCREATE on: attach(window) first, then handle(...).

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/win32/FormBuilder.h"
 #include "app/win32/Gdi.h"
 #include "app/win32/TrayIcon.h"
 
@@ -49,29 +50,34 @@ private:
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handleEdit(HWND edit, int index, UINT message, WPARAM wParam, LPARAM lParam);
 
-    void buildLayout();
     void onCommand(int id, int code);
     void Timer2Timer();
     void FormKeyDown(int key);
     void hideToTray();
     void RxTrayIcon1Click(UINT mouseMessage);
     void refreshFromCore();
+    void showNotices();
+    void showPluginNotice(const std::string& text);
     void refreshSettingsPanel();
     void showSaveFailure(const std::string& error);
     void leave();
-    HWND control(int id) const { return ::GetDlgItem(window_, id); }
+    HWND control(std::string_view name) const { return ::GetDlgItem(window_, controls_.id(name)); }
 
     Tachograph& tachograph_;
     TForm3& hotkeyDialog_;
     MessageLoop& loop_;
     const Fonts& fonts_;
+    FormControls controls_;
     HWND window_ = nullptr;
     HICON icon_ = nullptr;
     HICON smallIcon_ = nullptr;
     std::unique_ptr<TrayIcon> RxTrayIcon1;
+    // Carries the plugin notice's balloon while RxTrayIcon1 is not shown; gone with the balloon.
+    std::unique_ptr<TrayIcon> noticeIcon_;
     bool closing_ = false;
     bool inTick_ = false;
     std::string shownProblem_;
+    HWND problemTip_ = nullptr;  // the whole note; the label may end in "..."
 };
 
 }  // namespace drovana::win32

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "app/HotkeyDialog.h"
+#include "app/Messages.h"
 #include "app/Tachograph.h"
 #include "app/win32/ControlIds.h"
 #include "app/win32/MessageLoop.h"
@@ -12,14 +14,8 @@ namespace drovana::win32 {
 namespace {
 
 constexpr const char* kWindowClass = "DrovanaTForm3";
-constexpr int kClientWidth = 321;
-constexpr int kClientHeight = 175;
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
-
-// The recorded-keys field and the 4 pixels below it (Edit1Image), where a click clears the
-// field. The field itself is disabled, so its clicks reach the dialog.
-constexpr RECT kEdit1ClickArea{16, 32, 16 + 289, 32 + 25};
 
 void ShowText(HWND control, const std::string& text) {
     if (WindowText(control) != text) {
@@ -30,7 +26,7 @@ void ShowText(HWND control, const std::string& text) {
 }  // namespace
 
 TForm3::TForm3(HINSTANCE instance, Tachograph& tachograph, const Fonts& fonts)
-    : tachograph_(tachograph), fonts_(fonts) {
+    : tachograph_(tachograph), fonts_(fonts), controls_(kHotkeyDialog, kForm3FirstControl) {
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = &FormWindowProc<TForm3>;
@@ -39,36 +35,14 @@ TForm3::TForm3(HINSTANCE instance, Tachograph& tachograph, const Fonts& fonts)
     windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
     windowClass.lpszClassName = kWindowClass;
     ::RegisterClassExA(&windowClass);
-    const RECT frame = CentredWindowRect(kClientWidth, kClientHeight, kStyle, kExStyle);
-    window_ = ::CreateWindowExA(kExStyle, kWindowClass, "Hotkeys config", kStyle, frame.left,
-                                frame.top, frame.right - frame.left, frame.bottom - frame.top,
-                                nullptr, nullptr, instance, this);
-    buildLayout();
+    window_ = CreateForm(instance, kWindowClass, kHotkeyDialog, kStyle, kExStyle, this);
+    controls_.build(window_, fonts_);
 }
 
 TForm3::~TForm3() {
     if (window_ != nullptr) {
         ::DestroyWindow(window_);
     }
-}
-
-void TForm3::buildLayout() {
-    HWND w = window_;
-    HFONT font = fonts_.normal.get();
-    MakeControl(w, "STATIC", "Press any keys...", SS_LEFTNOWORDWRAP | SS_NOPREFIX, {16, 16, 80, 13},
-                -1,
-                font);  // Label1
-    MakeControl(w, "EDIT", "", ES_READONLY | ES_AUTOHSCROLL | WS_DISABLED, {16, 32, 289, 21},
-                kForm3Edit1, font, WS_EX_CLIENTEDGE);
-    MakeControl(w, "BUTTON", "Clear", BS_OWNERDRAW, {216, 64, 89, 22}, kForm3SpeedButton1, font);
-    MakeEtchedLine(w, {24, 112, 57, 9}, LineEdge::Top);  // Bevel1
-    MakeControl(w, "STATIC", "... and then save them for ...", SS_LEFTNOWORDWRAP | SS_NOPREFIX,
-                {88, 104, 133, 13}, -1, font);            // Label2
-    MakeEtchedLine(w, {232, 112, 65, 9}, LineEdge::Top);  // Bevel2
-    MakeControl(w, "BUTTON", "Show tachograph info", BS_PUSHBUTTON, {16, 128, 137, 25},
-                kForm3Button2, font);
-    MakeControl(w, "EDIT", "", ES_AUTOHSCROLL | WS_DISABLED, {168, 128, 137, 21}, kForm3Edit3, font,
-                WS_EX_CLIENTEDGE);
 }
 
 void TForm3::ShowModal(HWND owner, MessageLoop& loop) {
@@ -117,8 +91,8 @@ bool TForm3::FormKeyDown(int virtualKey) {
 }
 
 void TForm3::refreshFromRecorder() {
-    ShowText(::GetDlgItem(window_, kForm3Edit1), tachograph_.recorder().Edit1());
-    ShowText(::GetDlgItem(window_, kForm3Edit3), tachograph_.recorder().Edit3());
+    ShowText(control("Edit1"), tachograph_.recorder().Edit1());
+    ShowText(control("Edit3"), tachograph_.recorder().Edit3());
 }
 
 LRESULT TForm3::handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -127,29 +101,29 @@ LRESULT TForm3::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (HIWORD(wParam) != BN_CLICKED) {
                 break;
             }
-            if (LOWORD(wParam) == kForm3SpeedButton1) {
+            if (LOWORD(wParam) == controls_.id("SpeedButton1")) {
                 tachograph_.recorder().SpeedButton1Click();
                 refreshFromRecorder();
-            } else if (LOWORD(wParam) == kForm3Button2) {
+            } else if (LOWORD(wParam) == controls_.id("Button2")) {
                 const SaveResult saved = tachograph_.StoreRecordedHotkey();
                 refreshFromRecorder();
                 if (!saved.ok) {
-                    const std::string text = "config.cfg could not be saved:\n" + saved.error;
-                    ::MessageBoxA(window_, text.c_str(), "Drovana", MB_ICONERROR | MB_OK);
+                    ShowError(window_, SaveFailureMessage(saved.error));
                 }
             }
             return 0;
         case WM_LBUTTONDOWN: {
+            // Edit1 is disabled, so clicks on it reach the dialog.
             const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            if (::PtInRect(&kEdit1ClickArea, at)) {
+            const RECT area = ToRect(FindControl(kHotkeyDialog, "Edit1Image").place);
+            if (::PtInRect(&area, at)) {
                 tachograph_.recorder().Edit1ImageClick();
                 refreshFromRecorder();
             }
             return 0;
         }
         case WM_DRAWITEM:
-            DrawFlatButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam),
-                           ::GetSysColor(COLOR_BTNTEXT));
+            controls_.drawFlatButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
         case WM_CLOSE:
             close();

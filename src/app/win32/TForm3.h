@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "app/win32/FormBuilder.h"
 #include "app/win32/Gdi.h"
 
 namespace drovana {
@@ -35,14 +36,15 @@ private:
     void attach(HWND window) { window_ = window; }
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
-    void buildLayout();
     void FormShow();
     bool FormKeyDown(int virtualKey);
     void close();
     void refreshFromRecorder();
+    HWND control(std::string_view name) const { return ::GetDlgItem(window_, controls_.id(name)); }
 
     Tachograph& tachograph_;
     const Fonts& fonts_;
+    FormControls controls_;
     HWND window_ = nullptr;
 };
 

@@ -15,7 +15,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     drovana::Win32Platform platform;
     drovana::Tachograph tachograph(platform.ports());
     if (tachograph.FormCreate() == drovana::Tachograph::StartResult::AlreadyRunning) {
-        ::MessageBoxA(nullptr, "The program is already running!", "Drovana", MB_ICONERROR | MB_OK);
+        drovana::win32::ShowError(nullptr, std::string(drovana::kAlreadyRunning));
         tachograph.ReleaseInstance();
         return 0;
     }

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -157,7 +158,9 @@ public:
     // The plugin's message side: "SCSMemoryComplete", "SCSMemoryReady", "SCSTelemetryLogInput".
     void installPlugin();
     void removePlugin();
-    void showGameWindow(std::string title = "Euro Truck Simulator 2") { foreground.title = title; }
+    void showGameWindow(std::string title = "Euro Truck Simulator 2") {
+        foreground.title = std::move(title);
+    }
 
     // Lines the plugin took, decoded from the message block each time "SCSMemoryReady" is set.
     std::vector<std::string> gameLines;

@@ -29,7 +29,7 @@ std::string SilentWav(int milliseconds) {
     u16(16);        // bits per sample
     wav += "data";
     u32(samples * 2);
-    wav.append(samples * 2, '\0');
+    wav.append(std::size_t{samples} * 2, '\0');
     return wav;
 }
 

@@ -1,0 +1,10 @@
+# Read by cpack once per generator: which components each package takes, and where.
+if(CPACK_GENERATOR STREQUAL "DEB")
+    set(CPACK_COMPONENTS_ALL Runtime DebianPrograms DebianDocs)
+    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+elseif(CPACK_GENERATOR STREQUAL "TGZ")
+    set(CPACK_COMPONENTS_ALL Runtime ArchivePrograms ArchiveDocs)
+    set(CPACK_PACKAGING_INSTALL_PREFIX /)
+    set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    set(CPACK_PACKAGE_FILE_NAME ${CPACK_ARCHIVE_FILE_NAME})
+endif()

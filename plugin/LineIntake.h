@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+
+namespace drovana::plugin {
+
+inline constexpr std::size_t kMessageBlockBytes = 4096;
+inline constexpr std::size_t kMaxLineBytes = kMessageBlockBytes - 2;
+
+// A line as the game's log function takes it: valid UTF-8, NUL-terminated.
+struct LineText {
+    char text[kMaxLineBytes + 1] = {};
+    std::size_t length = 0;
+};
+
+// Takes the line out of a message block of kMessageBlockBytes: the u16 little-endian length
+// clamped to kMaxLineBytes, each invalid UTF-8 sequence and each NUL (which would end the text
+// early) replaced by U+FFFD. Should replacements pass kMaxLineBytes, the text ends at the last
+// whole character that fits.
+void TakeLine(const unsigned char* block, LineText& line);
+
+}  // namespace drovana::plugin

@@ -1,0 +1,237 @@
+#include "TelemetryPlugin.h"
+
+#include <bit>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace drovana::plugin {
+namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "the block is written as it is in memory");
+
+constexpr std::size_t kFlagOffset = 0;
+constexpr std::size_t kClockOffset = 41;
+constexpr std::size_t kSpeedOffset = 45;
+constexpr std::size_t kLimitOffset = 49;
+constexpr std::uint32_t kLineWaitMs = 50;  // how long shutdown may wait for the worker
+
+template <typename T>
+void Put(unsigned char* block, std::size_t offset, T value) {
+    std::memcpy(block + offset, &value, sizeof value);
+}
+
+}  // namespace
+
+abi::Result TelemetryPlugin::init(std::uint32_t version, const void* params) {
+    if (version != abi::kTelemetryVersion100 && version != abi::kTelemetryVersion101) {
+        return abi::kUnsupported;
+    }
+    const auto* record = static_cast<const abi::TelemetryInitParams*>(params);
+    if (record == nullptr || record->common.log == nullptr || record->registerForEvent == nullptr ||
+        record->unregisterFromEvent == nullptr || record->registerForChannel == nullptr ||
+        record->unregisterFromChannel == nullptr) {
+        return abi::kInvalidParameter;
+    }
+    if (initialized_) {
+        record->common.log(abi::kLogError, "drovana-telemetry: initialised twice without shutdown");
+        return abi::kGenericError;
+    }
+    // The record dies with this call: keep only the functions.
+    log_ = record->common.log;
+    registerForEvent_ = record->registerForEvent;
+    unregisterFromEvent_ = record->unregisterFromEvent;
+    registerForChannel_ = record->registerForChannel;
+    unregisterFromChannel_ = record->unregisterFromChannel;
+    resetValues();
+
+    ErrorText error;
+    if (!objects_.create(error)) {
+        log(abi::kLogError, "drovana-telemetry: %s; the game link is off", error.text);
+        return abi::kGenericError;
+    }
+    writeBlock();
+    if (!registerEvents()) {
+        release(Moment::Init);
+        return abi::kGenericError;
+    }
+    registerChannels();
+    stopWorker_.store(false);
+    if (!worker_.start(&TelemetryPlugin::RunWorker, this)) {
+        log(abi::kLogError, "drovana-telemetry: cannot start its thread; the game link is off");
+        release(Moment::Init);
+        return abi::kGenericError;
+    }
+    initialized_ = true;
+    log(abi::kLogMessage, "drovana-telemetry %s: the game link for Drovana is ready",
+        DROVANA_PLUGIN_VERSION);
+    return abi::kOk;
+}
+
+void TelemetryPlugin::shutdown() {
+    if (!initialized_) {
+        return;
+    }
+    flag_ = 0;
+    writeFlag();
+    release(Moment::Shutdown);
+    initialized_ = false;
+}
+
+void TelemetryPlugin::resetValues() {
+    flag_ = 0;
+    clock_ = 0;
+    speed_ = 0.0F;
+    limit_ = 0.0F;
+    reportedWorkerFailure_ = false;
+    workerFailed_.store(false);
+    lines_.clear();
+}
+
+bool TelemetryPlugin::registerEvents() {
+    for (int i = 0; i < kEventCount; ++i) {
+        const abi::Result result = registerForEvent_(kEvents[i], &TelemetryPlugin::OnEvent, this);
+        if (result != abi::kOk) {
+            log(abi::kLogError, "drovana-telemetry: the game refused event %u (result %d)",
+                kEvents[i], result);
+            return false;
+        }
+        eventRegistered_[i] = true;
+    }
+    return true;
+}
+
+void TelemetryPlugin::registerChannels() {
+    for (Channel& channel : channels_) {
+        const abi::Result result =
+            registerForChannel_(channel.name, abi::kNilIndex, channel.type, abi::kChannelEachFrame,
+                                &TelemetryPlugin::OnChannel, &channel);
+        channel.registered = result == abi::kOk;
+        if (!channel.registered) {
+            log(abi::kLogWarning,
+                "drovana-telemetry: the game refused channel %s (result %d); its value stays 0",
+                channel.name, result);
+        }
+    }
+}
+
+// Stops the worker, shows what it took, removes the objects and the registrations. Channels may
+// be unregistered during init but not during shutdown: after shutdown the game drops them itself.
+void TelemetryPlugin::release(Moment moment) {
+    stopWorker_.store(true);
+    worker_.join();
+    showQueuedLines();
+    objects_.destroy();
+    for (Channel& channel : channels_) {
+        if (channel.registered && moment == Moment::Init) {
+            unregisterFromChannel_(channel.name, abi::kNilIndex, channel.type);
+        }
+        channel.registered = false;
+    }
+    for (int i = 0; i < kEventCount; ++i) {
+        if (eventRegistered_[i]) {
+            unregisterFromEvent_(kEvents[i]);
+            eventRegistered_[i] = false;
+        }
+    }
+}
+
+void TelemetryPlugin::OnEvent(abi::EventId event, const void* /*eventInfo*/, void* context) {
+    auto& plugin = *static_cast<TelemetryPlugin*>(context);
+    switch (event) {
+        case abi::kEventFrameEnd:
+            plugin.writeBlock();
+            plugin.showQueuedLines();
+            break;
+        case abi::kEventPaused:
+            plugin.flag_ = 0;
+            plugin.writeFlag();
+            break;
+        case abi::kEventStarted:
+            plugin.flag_ = 1;  // written at frame end, with the frame's values
+            break;
+        default:
+            break;
+    }
+}
+
+void TelemetryPlugin::OnChannel(const char* /*name*/, std::uint32_t /*index*/,
+                                const abi::Value* value, void* context) {
+    const auto& channel = *static_cast<const Channel*>(context);
+    if (value == nullptr || value->type != channel.type) {
+        return;
+    }
+    // The type tells which of the plugin's values the channel feeds.
+    if (channel.type == abi::kTypeU32) {
+        *static_cast<std::uint32_t*>(channel.value) = value->u32;
+    } else {
+        *static_cast<float*>(channel.value) = value->f32;
+    }
+}
+
+void TelemetryPlugin::writeBlock() {
+    unsigned char* block = objects_.telemetry();
+    if (block == nullptr) {
+        return;
+    }
+    Put(block, kClockOffset, clock_);
+    Put(block, kSpeedOffset, speed_);
+    Put(block, kLimitOffset, limit_);
+    Put(block, kFlagOffset, flag_);
+}
+
+void TelemetryPlugin::writeFlag() {
+    if (unsigned char* block = objects_.telemetry()) {
+        Put(block, kFlagOffset, flag_);
+    }
+}
+
+void TelemetryPlugin::showQueuedLines() {
+    while (const LineText* line = lines_.front()) {
+        log_(abi::kLogMessage, line->text);
+        lines_.pop();
+    }
+    if (const std::uint32_t dropped = lines_.takeDropped(); dropped > 0) {
+        log(abi::kLogWarning, "drovana-telemetry: %u lines from Drovana were lost", dropped);
+    }
+    if (workerFailed_.load(std::memory_order_relaxed) && !reportedWorkerFailure_) {
+        reportedWorkerFailure_ = true;
+        log(abi::kLogError, "drovana-telemetry: waiting for Drovana's lines failed; none follow");
+    }
+}
+
+void TelemetryPlugin::RunWorker(void* self) {
+    static_cast<TelemetryPlugin*>(self)->takeLines();
+}
+
+// The worker: takes each line at once, whatever the game's frames do.
+void TelemetryPlugin::takeLines() {
+    while (!stopWorker_.load(std::memory_order_acquire)) {
+        const LineSignal signal = objects_.waitForLine(kLineWaitMs);
+        if (signal == LineSignal::Failed) {
+            workerFailed_.store(true, std::memory_order_relaxed);
+            return;
+        }
+        if (signal == LineSignal::TimedOut) {
+            continue;
+        }
+        if (LineText* slot = lines_.reserve()) {
+            TakeLine(objects_.messages(), *slot);
+            lines_.commit();
+        } else {
+            lines_.countDropped();
+        }
+    }
+}
+
+void TelemetryPlugin::log(abi::LogType type, const char* format, ...) {
+    char text[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    log_(type, text);
+}
+
+}  // namespace drovana::plugin

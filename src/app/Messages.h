@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace drovana {
+
+// The program's own texts outside the windows' captions.
+inline constexpr std::string_view kProgramName = "Drovana";  // message boxes, tray tooltip
+inline constexpr std::string_view kAlreadyRunning = "The program is already running!";
+inline constexpr std::string_view kGameTimePrefix = "Current game time: ";  // Label7
+
+// The note in the main window: what went wrong last.
+std::string SavingFailedNote(std::string_view error);
+std::string UnreadableConfigKeptNote(std::string_view keptAs);
+std::string UnreadableConfigNote(std::string_view error);
+std::string TickErrorNote(std::string_view error);
+
+// The message box after a save the user asked for (Save, the hotkey dialog, close) failed.
+std::string SaveFailureMessage(std::string_view error);
+
+}  // namespace drovana

@@ -1,0 +1,54 @@
+#include "app/qt/DesktopNotice.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QSystemTrayIcon>
+#include <QVariantMap>
+#include <ctime>
+#include <iostream>
+
+#include "app/LogLine.h"
+
+namespace drovana::qt {
+
+namespace {
+
+constexpr int kDbusTimeoutMs = 2000;
+constexpr int kBalloonMs = 20000;
+
+// org.freedesktop.Notifications: shown by whatever notification daemon the desktop runs.
+bool SendToNotificationService(const QString& title, const QString& body) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return false;
+    }
+    QDBusInterface service("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                           "org.freedesktop.Notifications", bus);
+    if (!service.isValid()) {
+        return false;
+    }
+    service.setTimeout(kDbusTimeoutMs);
+    const QDBusReply<unsigned> reply =
+        service.call("Notify", QString("Drovana"), 0U, QString("drovana"), title, body,
+                     QStringList(), QVariantMap(), -1);
+    return reply.isValid();
+}
+
+}  // namespace
+
+void ShowNotices(const std::vector<Notice>& notices, QSystemTrayIcon& tray) {
+    for (const Notice& notice : notices) {
+        std::cerr << LogLine(std::time(nullptr), notice.text) << std::endl;
+        if (notice.kind != Notice::Kind::PluginMissing) {
+            continue;
+        }
+        const QString body = QString::fromLatin1(notice.text);
+        if (!SendToNotificationService("Drovana records nothing", body) &&
+            QSystemTrayIcon::isSystemTrayAvailable() && tray.isVisible()) {
+            tray.showMessage("Drovana records nothing", body, QSystemTrayIcon::Warning, kBalloonMs);
+        }
+    }
+}
+
+}  // namespace drovana::qt

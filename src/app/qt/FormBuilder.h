@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+#include <string_view>
+
+#include "app/WindowDescription.h"
+
+namespace drovana::qt {
+
+// Program texts are Windows-1252 bytes; Latin-1 covers the ones the windows use.
+inline QString FromAnsi(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Gives `form` the described window's name, caption and fixed client size, and a child widget
+// per control, named as the control (ClickArea rows make none: the form takes those clicks).
+void BuildForm(QWidget& form, const WindowDescription& window);
+
+// The child built for that control.
+template <typename Widget>
+Widget& Child(const QWidget& form, std::string_view name) {
+    auto* child = form.findChild<Widget*>(FromAnsi(name), Qt::FindDirectChildrenOnly);
+    Q_ASSERT(child != nullptr);
+    return *child;
+}
+
+QRect ToRect(const Place& place);
+
+// A label of the elided look: the text cut to its width with "...", the whole in its tooltip.
+void SetElidedText(QLabel& label, const QString& text);
+
+}  // namespace drovana::qt

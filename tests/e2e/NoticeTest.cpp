@@ -1,0 +1,115 @@
+// The real drovana program with a game window in front and no telemetry block: the plugin notice
+// reaches the desktop's notification service (dunst on a private session bus, under a private
+// Xvfb) once, and the log on standard error has it with a time stamp.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "IntegrationSupport.h"
+#include "SimWindow.h"
+
+namespace drovana::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PluginNoticeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(x_.display().empty()) << x_.failure();
+        // A bus of our own that starts no service by itself: only the dunst started here.
+        WriteFileBytes(runtime_.file("bus.conf"),
+                       "<busconfig><type>session</type><listen>unix:path=" + runtime_.file("bus") +
+                           "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                           "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                           "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+                           "</busconfig>");
+        bus_.emplace(std::vector<std::string>{"/usr/bin/dbus-daemon", "--nofork", "--print-address",
+                                              "--config-file=" + runtime_.file("bus.conf")});
+        const std::optional<std::string> address = bus_->readLine(10s);
+        ASSERT_TRUE(address && !address->empty()) << "the session bus did not start";
+        address_ = *address;
+        notifications_.emplace(std::vector<std::string>{"/usr/bin/dunst", "-print"}, Environment());
+        ASSERT_TRUE(WaitUntil([&] { return ServiceRuns(); }, 15s)) << "dunst did not start";
+    }
+
+    std::map<std::string, std::string> Environment() const {
+        return {{"DISPLAY", x_.display()},    {"XDG_RUNTIME_DIR", runtime_.path()},
+                {"HOME", data_.path()},       {"DBUS_SESSION_BUS_ADDRESS", address_},
+                {"SDL_AUDIODRIVER", "dummy"}, {"QT_QPA_PLATFORM", "xcb"}};
+    }
+
+    bool ServiceRuns() const {
+        ChildProcess query(
+            {"/usr/bin/dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+             "string:org.freedesktop.Notifications"},
+            Environment());
+        const bool owned = query.waitForLine("boolean true", 5s).has_value();
+        query.wait(5s);
+        return owned;
+    }
+
+    // Lines dunst printed for the notifications it was given, until `timeout` passes quietly.
+    int CountNotices(std::string_view text, std::chrono::milliseconds timeout) {
+        int count = 0;
+        while (std::optional<std::string> line = notifications_->readLine(timeout)) {
+            count += line->find(text) != std::string::npos ? 1 : 0;
+        }
+        return count;
+    }
+
+    XServer x_{true};
+    TempDir data_;
+    TempDir runtime_;
+    std::string address_;
+    std::optional<ChildProcess> bus_;
+    std::optional<ChildProcess> notifications_;
+};
+
+TEST_F(PluginNoticeTest, AGameInFrontWithoutTelemetryGivesOneNotificationAndALogLine) {
+    std::optional<ChildProcess> drovana;
+    {
+        ScopedCurrentDirectory inData(data_.path());
+        // Standard error is the log: read it as the output.
+        drovana.emplace(
+            std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\" 2>&1", DROVANA_PROGRAM},
+            Environment());
+    }
+    std::this_thread::sleep_for(1500ms);  // a tick or two without a game in front
+    std::string error;
+    const auto game = sim::SimWindow::Open("Euro Truck Simulator 2", x_.display(), error);
+    ASSERT_NE(game, nullptr) << error;
+    game->focus();
+
+    const std::optional<std::string> logged = drovana->waitForLine("drovana-plugin install", 20s);
+    ASSERT_TRUE(logged) << "no log line";
+    EXPECT_TRUE(std::regex_search(
+        *logged, std::regex("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d drovana: The game is in "
+                            "front, but its telemetry plugin is missing")))
+        << *logged;
+
+    // The screen as the player sees it, with dunst's popup, as a test artifact.
+    std::this_thread::sleep_for(1500ms);
+    std::filesystem::create_directories(DROVANA_ARTIFACTS);
+    ChildProcess shot({"/usr/bin/import", "-window", "root",
+                       std::string(DROVANA_ARTIFACTS) + "/plugin-notice.png"},
+                      Environment());
+    shot.wait(20s);
+
+    // dunst prints each notification it shows; four seconds more of ticks with the game in front
+    // bring no second one.
+    EXPECT_EQ(CountNotices("summary: 'Drovana records nothing'", 4s), 1);
+    drovana->signal(SIGTERM);
+    EXPECT_TRUE(drovana->wait(10s));
+}
+
+}  // namespace
+}  // namespace drovana::testing

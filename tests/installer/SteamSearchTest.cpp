@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FakeSteam.h"
+
+namespace drovana::installer {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeSteam;
+using testing::WriteFile;
+
+constexpr const char* kEts2 = "227300";
+constexpr const char* kAts = "270880";
+
+std::string Quoted(const fs::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+// libraryfolders.vdf as the current Steam writes it, with CR LF, comments and extra keys.
+std::string NewLibraryList(const std::vector<fs::path>& libraries) {
+    std::string vdf = "\"libraryfolders\"\r\n{\r\n";
+    for (std::size_t i = 0; i < libraries.size(); ++i) {
+        vdf += "\t\"" + std::to_string(i) + "\"\r\n\t{\r\n\t\t\"path\"\t\t" + Quoted(libraries[i]) +
+               "\r\n\t\t\"label\"\t\t\"\"\r\n\t\t\"contentid\"\t\t\"-123\" // kept by Steam\r\n"
+               "\t\t\"apps\"\r\n\t\t{\r\n\t\t\t\"227300\"\t\t\"100\"\r\n\t\t}\r\n\t}\r\n";
+    }
+    return vdf + "}\r\n";
+}
+
+struct SearchCase {
+    const char* name;
+    std::function<void(const FakeSteam&)> arrange;
+    const char* arguments;
+    int exit;
+    std::vector<std::string> out;  // each must appear
+    std::vector<std::string> err;
+};
+
+class SteamSearch : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(SteamSearch, FindsTheGamesSteamLists) {
+    const SearchCase& c = GetParam();
+    FakeSteam steam;
+    c.arrange(steam);
+    const FakeSteam::Run run = steam.Command(c.arguments);
+    EXPECT_EQ(run.exit, c.exit) << run.out << run.err;
+    for (const std::string& text : c.out) {
+        EXPECT_NE(run.out.find(text), std::string::npos) << "missing: " << text << "\n" << run.out;
+    }
+    for (const std::string& text : c.err) {
+        EXPECT_NE(run.err.find(text), std::string::npos) << "missing: " << text << "\n" << run.err;
+    }
+    if (c.err.empty()) {
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+const SearchCase kSearchCases[] = {
+    {"several libraries, CR LF, spaces and non-ASCII",
+     [](const FakeSteam& s) {
+         const fs::path second = s.root() / "Sp\xC3\xBDle library";
+         s.AddGame(s.nativeSteam(), kEts2, "Euro Truck Simulator 2", "eurotrucks2");
+         s.AddGame(second, kAts, "American Truck Simulator", "amtrucks");
+         s.ListLibraries(s.nativeSteam(), NewLibraryList({s.nativeSteam(), second}));
+     },
+     "status",
+     kExitNotInstalled,
+     {"Euro Truck Simulator 2: ", "Steam/steamapps/common/Euro Truck Simulator 2\n",
+      "American Truck Simulator: ",
+      "Sp\xC3\xBDle library/steamapps/common/American Truck Simulator\n",
+      "bin/linux_x64/plugins/libdrovana-telemetry.so: not installed",
+      "bin/win_x64/plugins/drovana-telemetry.dll: not installed"},
+     {}},
+    {"the older libraryfolders form",
+     [](const FakeSteam& s) {
+         const fs::path second = s.root() / "old";
+         s.AddLibrary(s.nativeSteam());
+         s.AddGame(second, kAts, "ATS", "amtrucks");
+         s.ListLibraries(s.nativeSteam(),
+                         "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\"1\"\n"
+                         "\t\"ContentStatsID\"\t\"-2\"\n\t\"1\"\t" +
+                             Quoted(second) + "\n}\n");
+     },
+     "status --game ats",
+     kExitNotInstalled,
+     {"old/steamapps/common/ATS\n"},
+     {}},
+    {"no manifest of the game",
+     [](const FakeSteam& s) {
+         s.AddLibrary(s.nativeSteam());
+         s.ListLibraries(s.nativeSteam(), NewLibraryList({s.nativeSteam()}));
+     },
+     "status",
+     kExitFailed,
+     {},
+     {"Euro Truck Simulator 2 was not found (Steam libraries searched: ",
+      "American Truck Simulator was not found", "--path GAME_FOLDER"}},
+    {"one game found, the other not",
+     [](const FakeSteam& s) { s.AddGame(s.nativeSteam(), kAts, "ATS", "amtrucks"); },
+     "status",
+     kExitNotInstalled,
+     {"Euro Truck Simulator 2 was not found", "ATS\n"},
+     {}},
+    {"no Steam at all",
+     [](const FakeSteam&) {},
+     "status",
+     kExitFailed,
+     {},
+     {"Euro Truck Simulator 2 was not found (no Steam library found)"}},
+    {"a malformed libraryfolders.vdf: the Steam folder is still searched",
+     [](const FakeSteam& s) {
+         s.AddGame(s.nativeSteam(), kEts2, "ETS2", "eurotrucks2");
+         s.ListLibraries(s.nativeSteam(), "\"libraryfolders\"\n{\n\t\"0\" { \"path\" \"/x\n");
+     },
+     "status --game ets2",
+     kExitNotInstalled,
+     {"ETS2\n"},
+     {"libraryfolders.vdf: line 3: a quoted text has no closing quote"}},
+    {"a libraryfolders.vdf of another shape and a relative library",
+     [](const FakeSteam& s) {
+         s.AddGame(s.nativeSteam(), kEts2, "ETS2", "eurotrucks2");
+         s.ListLibraries(s.nativeSteam(), "\"libraryfolders\" { \"1\" { \"path\" \"lib\" } }");
+     },
+     "status --game ets2",
+     kExitNotInstalled,
+     {"ETS2\n"},
+     {"library \"lib\" is not an absolute path"}},
+    {"a malformed manifest",
+     [](const FakeSteam& s) {
+         s.AddLibrary(s.nativeSteam());
+         WriteFile(s.nativeSteam() / "steamapps/appmanifest_270880.acf", "\"AppState\" {{");
+     },
+     "status --game ats",
+     kExitFailed,
+     {},
+     {"appmanifest_270880.acf: line 1: a section has no name",
+      "American Truck Simulator was not found"}},
+    {"a manifest that leads out of the library",
+     [](const FakeSteam& s) {
+         s.AddGame(s.nativeSteam(), kAts, "../../../../outside", "amtrucks");
+     },
+     "status --game ats",
+     kExitFailed,
+     {},
+     {"\"installdir\" \"../../../../outside\" is not a folder name"}},
+    {"a manifest whose game is not downloaded",
+     [](const FakeSteam& s) {
+         s.AddGame(s.nativeSteam(), kAts, "ATS", "amtrucks");
+         fs::remove_all(s.nativeSteam() / "steamapps/common/ATS");
+     },
+     "status --game ats",
+     kExitFailed,
+     {},
+     {"Steam lists it in ", "the game is not there"}},
+    {"Flatpak Steam, with the note on shared memory",
+     [](const FakeSteam& s) {
+         s.AddGame(s.home() / ".var/app/com.valvesoftware.Steam/.local/share/Steam", kEts2, "ETS2",
+                   "eurotrucks2");
+     },
+     "status",
+     kExitNotInstalled,
+     {"com.valvesoftware.Steam/.local/share/Steam/steamapps/common/ETS2\n",
+      "flatpak override --user --device=shm com.valvesoftware.Steam"},
+     {}},
+    {"Snap Steam",
+     [](const FakeSteam& s) {
+         s.AddGame(s.home() / "snap/steam/common/.local/share/Steam", kAts, "ATS", "amtrucks");
+     },
+     "status --game ats",
+     kExitNotInstalled,
+     {"snap/steam/common/.local/share/Steam/steamapps/common/ATS\n"},
+     {}},
+    {"~/.steam/steam linked to the Steam folder: each game once",
+     [](const FakeSteam& s) {
+         s.AddGame(s.nativeSteam(), kEts2, "ETS2", "eurotrucks2");
+         fs::create_directories(s.home() / ".steam");
+         fs::create_directory_symlink(s.nativeSteam(), s.home() / ".steam/steam");
+         s.ListLibraries(s.nativeSteam(), NewLibraryList({s.home() / ".steam/steam"}));
+     },
+     "status --game ets2",
+     kExitNotInstalled,
+     {"ETS2\n  bin/linux_x64"},
+     {}},
+    {"--path without a folder",
+     [](const FakeSteam&) {},
+     "status --path",
+     kExitUsage,
+     {},
+     {"option --path needs a value"}},
+    {"--path= to a folder that does not exist",
+     [](const FakeSteam&) {},
+     "install --path=/nonexistent/drovana",
+     kExitFailed,
+     {},
+     {"there is no such folder"}},
+    {"unknown game",
+     [](const FakeSteam&) {},
+     "status --game fs22",
+     kExitUsage,
+     {},
+     {"unknown game: fs22 (ets2, ats or all)", "Try 'drovana-plugin --help'."}},
+    {"no command",
+     [](const FakeSteam&) {},
+     "--game ats",
+     kExitUsage,
+     {},
+     {"which command: status, install or remove?"}},
+    {"two commands",
+     [](const FakeSteam&) {},
+     "install remove",
+     kExitUsage,
+     {},
+     {"one command only"}},
+    {"unknown option",
+     [](const FakeSteam&) {},
+     "status --force",
+     kExitUsage,
+     {},
+     {"unknown option: --force"}},
+    {"help wins over the rest",
+     [](const FakeSteam&) {},
+     "bogus --help",
+     kExitOk,
+     {"Usage: drovana-plugin status|install|remove", "Exit status:"},
+     {}},
+    {"version", [](const FakeSteam&) {}, "--version", kExitOk, {"drovana-plugin 1.7.0\n"}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Trees, SteamSearch, ::testing::ValuesIn(kSearchCases),
+                         [](const auto& row) {
+                             return testing::RowName(row.index, row.param.name);
+                         });
+
+// --path takes any folder holding a game, and tells the games apart by their program.
+TEST(GameFolder, PathIsCheckedForTheGame) {
+    FakeSteam steam;
+    const fs::path copy = steam.root() / "copy \xC3\xA9";
+    WriteFile(copy / "bin/win_x64/amtrucks.exe", "game");
+    WriteFile(steam.root() / "other/bin/linux_x64/some-game", "game");
+
+    FakeSteam::Run run = steam.Command("status --path \"" + copy.string() + "\"");
+    EXPECT_EQ(run.exit, kExitNotInstalled) << run.err;
+    EXPECT_NE(run.out.find("American Truck Simulator: " + copy.string() + "\n"), std::string::npos);
+
+    run = steam.Command("status --path \"" + copy.string() + "\" --game ets2");
+    EXPECT_EQ(run.exit, kExitFailed);
+    EXPECT_NE(run.err.find("holds American Truck Simulator, not the game --game ets2 names"),
+              std::string::npos);
+
+    run = steam.Command("install --path \"" + (steam.root() / "other").string() + "\"");
+    EXPECT_EQ(run.exit, kExitFailed);
+    EXPECT_NE(run.err.find("is not a game folder of Euro Truck Simulator 2 or American Truck "
+                           "Simulator: it has neither"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(steam.root() / "other/bin/linux_x64/plugins"));
+}
+
+}  // namespace
+}  // namespace drovana::installer

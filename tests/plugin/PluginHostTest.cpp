@@ -1,0 +1,479 @@
+// The plugin in the game host: the telemetry block through events and channels, the objects'
+// life, version negotiation and the lines from Drovana. Each case runs against the built game
+// library and against the same code linked in.
+#include <gtest/gtest.h>
+#include <semaphore.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
+#include <chrono>
+#include <limits>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "GameHost.h"
+#include "IntegrationSupport.h"
+#include "PluginTestSupport.h"
+
+namespace drovana::testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace abi = plugin::abi;
+using gamehost::GameHost;
+using gamehost::HostOptions;
+
+constexpr PluginForm kForms[] = {PluginForm::SharedLibrary, PluginForm::Linked};
+
+bool IsOwnLine(const gamehost::LogLine& line) {
+    return line.text.rfind("drovana-telemetry", 0) == 0;
+}
+
+// What Drovana's lines became in the game log, in order.
+std::vector<std::string> ShownLines(const GameHost& host) {
+    std::vector<std::string> shown;
+    for (const auto& line : host.logLines()) {
+        if (!IsOwnLine(line)) {
+            EXPECT_EQ(line.type, abi::kLogMessage) << line.text;
+            shown.push_back(line.text);
+        }
+    }
+    return shown;
+}
+
+std::size_t Count(const GameHost& host, abi::LogType type) {
+    std::size_t count = 0;
+    for (const auto& line : host.logLines()) {
+        count += line.type == type ? 1U : 0U;
+    }
+    return count;
+}
+
+void ExpectNoViolation(const GameHost& host) {
+    for (const auto& violation : host.violations()) {
+        ADD_FAILURE() << violation;
+    }
+}
+
+class PluginTest : public ::testing::TestWithParam<PluginForm> {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(AnyGameLinkObject()) << "a game-link object exists before the test";
+        ASSERT_TRUE(plugin_.loadError().empty()) << plugin_.loadError();
+    }
+    void TearDown() override { EXPECT_FALSE(AnyGameLinkObject()) << "an object was left behind"; }
+
+    PluginUnderTest plugin_{GetParam()};
+};
+
+// ---- The telemetry block --------------------------------------------------------------------
+
+enum class Op { Start, Pause, Clock, Speed, Limit, Frame, Shutdown };
+struct Step {
+    Op op;
+    double value = 0.0;
+};
+
+struct BlockCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::set<std::string> missingChannels;
+    BlockValues expected;
+    std::size_t warnings = 0;
+};
+
+const BlockCase kBlockCases[] = {
+    {"InitWritesZeros", {}, {}, {0, 0, 0.0F, 0.0F}},
+    {"StartedIsWrittenAtFrameEnd",
+     {{Op::Start}, {Op::Clock, 5000}, {Op::Speed, 22.5}, {Op::Limit, 25}},
+     {},
+     {0, 0, 0.0F, 0.0F}},
+    {"DrivingFrame",
+     {{Op::Start}, {Op::Clock, 5000}, {Op::Speed, 22.5}, {Op::Limit, 25}, {Op::Frame}},
+     {},
+     {1, 5000, 22.5F, 25.0F}},
+    {"Reversing", {{Op::Start}, {Op::Speed, -3.25}, {Op::Frame}}, {}, {1, 0, -3.25F, 0.0F}},
+    {"LargestClock",
+     {{Op::Start}, {Op::Clock, 4294967295.0}, {Op::Frame}},
+     {},
+     {1, 4294967295U, 0.0F, 0.0F}},
+    {"PausedKeepsTheLastValues",
+     {{Op::Start}, {Op::Clock, 100}, {Op::Frame}, {Op::Pause}, {Op::Clock, 200}, {Op::Frame}},
+     {},
+     {0, 100, 0.0F, 0.0F}},
+    {"StartedAgain",
+     {{Op::Start},
+      {Op::Clock, 100},
+      {Op::Frame},
+      {Op::Pause},
+      {Op::Frame},
+      {Op::Start},
+      {Op::Clock, 300},
+      {Op::Frame}},
+     {},
+     {1, 300, 0.0F, 0.0F}},
+    {"ShutdownClearsTheFlag",
+     {{Op::Start}, {Op::Clock, 7}, {Op::Speed, 10}, {Op::Frame}, {Op::Shutdown}},
+     {},
+     {0, 7, 10.0F, 0.0F}},
+    {"RefusedChannelStaysZero",
+     {{Op::Start}, {Op::Clock, 9}, {Op::Speed, 5}, {Op::Limit, 25}, {Op::Frame}},
+     {abi::kChannelSpeedLimit},
+     {1, 9, 5.0F, 0.0F},
+     1},
+};
+
+void PrintTo(const BlockCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BlockTest : public ::testing::TestWithParam<std::tuple<PluginForm, BlockCase>> {};
+
+TEST_P(BlockTest, FieldsAfterTheSteps) {
+    const auto& [form, c] = GetParam();
+    ASSERT_FALSE(AnyGameLinkObject());
+    PluginUnderTest plugin(form);
+    ASSERT_TRUE(plugin.loadError().empty()) << plugin.loadError();
+    HostOptions options;
+    options.missingChannels = c.missingChannels;
+    GameHost host(plugin.entryPoints(), options);
+    ASSERT_EQ(host.init(), abi::kOk);
+    auto block = TelemetryBlockView::Open();
+    ASSERT_TRUE(block.has_value());
+    for (const Step& step : c.steps) {
+        switch (step.op) {
+            case Op::Start:
+            case Op::Pause:
+                host.setPaused(step.op == Op::Pause);
+                break;
+            case Op::Clock:
+                host.setClock(static_cast<std::uint32_t>(step.value));
+                break;
+            case Op::Speed:
+                host.setSpeed(static_cast<float>(step.value));
+                break;
+            case Op::Limit:
+                host.setLimit(static_cast<float>(step.value));
+                break;
+            case Op::Frame:
+                host.frame();
+                break;
+            case Op::Shutdown:
+                host.shutdown();
+                break;
+        }
+    }
+    const BlockValues values = block->values();
+    EXPECT_EQ(values.flag, c.expected.flag);
+    EXPECT_EQ(values.clock, c.expected.clock);
+    EXPECT_EQ(values.speed, c.expected.speed);
+    EXPECT_EQ(values.limit, c.expected.limit);
+    EXPECT_TRUE(block->restIsZero());
+    EXPECT_EQ(Count(host, abi::kLogWarning), c.warnings);
+    EXPECT_EQ(Count(host, abi::kLogError), 0U);
+    host.shutdown();
+    ExpectNoViolation(host);
+    EXPECT_FALSE(AnyGameLinkObject());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlockTest,
+                         ::testing::Combine(::testing::ValuesIn(kForms),
+                                            ::testing::ValuesIn(kBlockCases)),
+                         [](const auto& param) {
+                             return PluginFormName(std::get<0>(param.param)) + "_" +
+                                    std::get<1>(param.param).name;
+                         });
+
+// ---- Negotiation and the objects' life -------------------------------------------------------
+
+struct OfferCase {
+    const char* name;
+    std::vector<std::uint32_t> offered;
+    std::vector<abi::Result> results;  // one per try
+};
+
+const OfferCase kOfferCases[] = {
+    {"NewestFirst",
+     {abi::MakeVersion(1, 2), abi::MakeVersion(1, 1), abi::MakeVersion(1, 0)},
+     {abi::kUnsupported, abi::kOk}},
+    {"OnlyTheFirstVersion", {abi::MakeVersion(1, 0)}, {abi::kOk}},
+    {"UnknownVersionsOnly",
+     {abi::MakeVersion(2, 0), abi::MakeVersion(0, 9)},
+     {abi::kUnsupported, abi::kUnsupported}},
+};
+
+TEST_P(PluginTest, VersionNegotiation) {
+    for (const OfferCase& c : kOfferCases) {
+        SCOPED_TRACE(c.name);
+        HostOptions options;
+        options.offeredVersions = c.offered;
+        GameHost host(plugin_.entryPoints(), options);
+        host.init();
+        std::vector<abi::Result> results;
+        for (const auto& attempt : host.versionTries()) {
+            results.push_back(attempt.result);
+        }
+        EXPECT_EQ(results, c.results);
+        if (results.back() != abi::kOk) {
+            EXPECT_FALSE(AnyGameLinkObject());
+            EXPECT_TRUE(host.logLines().empty());
+            EXPECT_TRUE(host.registeredEvents().empty());
+        }
+        host.shutdown();
+        ExpectNoViolation(host);
+    }
+}
+
+TEST_P(PluginTest, ObjectsWhileInitialisedWithTheirModesAndSizes) {
+    GameHost host(plugin_.entryPoints());
+    ASSERT_EQ(host.init(), abi::kOk);
+    const struct {
+        const char* file;
+        long long minimumSize;
+    } objects[] = {{"SCSTelemetryExample", 98},
+                   {"SCSTelemetryLogInput", 4096},
+                   {"sem.SCSMemoryReady", 0},
+                   {"sem.SCSMemoryComplete", 0}};
+    for (const auto& object : objects) {
+        const auto file = StatObject(object.file);
+        ASSERT_TRUE(file.has_value()) << object.file;
+        EXPECT_EQ(file->mode, 0600U) << object.file;
+        EXPECT_GE(file->size, object.minimumSize) << object.file;
+    }
+    EXPECT_EQ(host.registeredEvents(),
+              (std::set<abi::EventId>{abi::kEventFrameStart, abi::kEventFrameEnd, abi::kEventPaused,
+                                      abi::kEventStarted}));
+    EXPECT_EQ(host.registeredChannels(),
+              (std::vector<std::string>{abi::kChannelGameTime, abi::kChannelTruckSpeed,
+                                        abi::kChannelSpeedLimit}));
+    host.shutdown();
+    EXPECT_FALSE(AnyGameLinkObject());
+    ExpectNoViolation(host);
+}
+
+TEST_P(PluginTest, InitAndShutdownRepeatWithinOneLoad) {
+    GameHost host(plugin_.entryPoints());
+    for (std::uint32_t round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(host.init(), abi::kOk);
+        auto block = TelemetryBlockView::Open();
+        ASSERT_TRUE(block.has_value());
+        EXPECT_EQ(block->values().clock, 0U) << "values of the last round were kept";
+        host.setPaused(false);
+        host.setClock(1000 * round);
+        host.frame();
+        EXPECT_EQ(block->values().clock, 1000 * round);
+        host.setPaused(true);
+        host.shutdown();
+        EXPECT_FALSE(AnyGameLinkObject());
+    }
+    ExpectNoViolation(host);
+}
+
+TEST_P(PluginTest, LeftoversOfACrashedGameAreTakenOver) {
+    WriteFileBytes("/dev/shm/SCSTelemetryExample", "stale");
+    WriteFileBytes("/dev/shm/SCSTelemetryLogInput", "");
+    sem_t* stale = ::sem_open("/SCSMemoryReady", O_CREAT, 0644, 3U);
+    ASSERT_NE(stale, SEM_FAILED);
+    ::sem_close(stale);
+
+    GameHost host(plugin_.entryPoints());
+    ASSERT_EQ(host.init(), abi::kOk);
+    auto block = TelemetryBlockView::Open();
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(block->values().clock, 0U);
+    EXPECT_TRUE(block->restIsZero());
+    EXPECT_EQ(StatObject("SCSTelemetryExample")->mode, 0600U);
+    EXPECT_EQ(StatObject("SCSTelemetryLogInput")->size, 4096);
+    sem_t* ready = ::sem_open("/SCSMemoryReady", 0);
+    ASSERT_NE(ready, SEM_FAILED);
+    int count = -1;
+    ::sem_getvalue(ready, &count);
+    ::sem_close(ready);
+    EXPECT_EQ(count, 0) << "old signals would read old lines";
+    EXPECT_EQ(StatObject("sem.SCSMemoryReady")->mode, 0600U);
+    host.shutdown();
+    ExpectNoViolation(host);
+}
+
+TEST_P(PluginTest, FailedInitLeavesNothingBehind) {
+    HostOptions options;
+    options.failingEvents = {abi::kEventStarted};
+    GameHost host(plugin_.entryPoints(), options);
+    EXPECT_EQ(host.init(), abi::kGenericError);
+    EXPECT_FALSE(AnyGameLinkObject());
+    EXPECT_EQ(host.leftOverAtShutdown(), 0U) << "registrations made before the failure stayed";
+    EXPECT_EQ(Count(host, abi::kLogError), 1U);
+    ExpectNoViolation(host);
+}
+
+TEST(PluginFileTest, LoadsAndUnloadsTwiceInOneProcess) {
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        PluginUnderTest plugin(PluginForm::SharedLibrary);
+        ASSERT_TRUE(plugin.loadError().empty()) << plugin.loadError();
+        GameHost host(plugin.entryPoints());
+        ASSERT_EQ(host.init(), abi::kOk);
+        host.setPaused(false);
+        host.frame();
+        ASSERT_TRUE(SendLine("round"));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                host.frame();
+                return ShownLines(host) == std::vector<std::string>{"round"};
+            },
+            5s));
+        host.shutdown();
+        ExpectNoViolation(host);
+        EXPECT_FALSE(AnyGameLinkObject());
+    }
+}
+
+// ---- Lines from Drovana ---------------------------------------------------------------------
+
+struct LineCase {
+    const char* name;
+    std::string bytes;
+    std::optional<std::uint16_t> length;  // the block's length field when not the bytes' count
+    std::string shown;
+};
+
+const LineCase kLineCases[] = {
+    {"OneLine", "Rest time: 0:45 (11:00)", std::nullopt, "Rest time: 0:45 (11:00)"},
+    {"EmptyLine", "", std::nullopt, ""},
+    {"LongestLine", std::string(4094, 'x'), std::nullopt, std::string(4094, 'x')},
+    {"LengthPastTheBlockIsClamped", std::string(4094, 'y'), 0xFFFF, std::string(4094, 'y')},
+    {"InvalidUtf8IsReplaced",
+     "a\xFF"
+     "b\xC3",
+     std::nullopt,
+     "a\xEF\xBF\xBD"
+     "b\xEF\xBF\xBD"},
+    {"UmlautsPassUnchanged",
+     "Pause \xC3\xBC"
+     "ber",
+     std::nullopt,
+     "Pause \xC3\xBC"
+     "ber"},
+};
+
+void PrintTo(const LineCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LineTest : public ::testing::TestWithParam<std::tuple<PluginForm, LineCase>> {};
+
+TEST_P(LineTest, ShownInTheGameLogOnTheGameThread) {
+    const auto& [form, c] = GetParam();
+    ASSERT_FALSE(AnyGameLinkObject());
+    PluginUnderTest plugin(form);
+    ASSERT_TRUE(plugin.loadError().empty()) << plugin.loadError();
+    GameHost host(plugin.entryPoints());
+    ASSERT_EQ(host.init(), abi::kOk);
+    host.frame();
+    ASSERT_TRUE(SendLine(c.bytes, c.length));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            host.frame();
+            return !ShownLines(host).empty();
+        },
+        5s));
+    EXPECT_EQ(ShownLines(host), std::vector<std::string>{c.shown});
+    host.shutdown();
+    ExpectNoViolation(host);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineTest,
+                         ::testing::Combine(::testing::ValuesIn(kForms),
+                                            ::testing::ValuesIn(kLineCases)),
+                         [](const auto& param) {
+                             return PluginFormName(std::get<0>(param.param)) + "_" +
+                                    std::get<1>(param.param).name;
+                         });
+
+// Drovana rewrites the block 120 ms after each line: the worker takes each at once, while the
+// game runs no frame (a loading screen); the next frame shows them all, in order.
+TEST_P(PluginTest, LinesAreTakenWhileNoFramesRunAndShownAtTheNextFrame) {
+    GameHost host(plugin_.entryPoints());
+    ASSERT_EQ(host.init(), abi::kOk);
+    host.frame();
+    std::vector<std::string> sent;
+    for (int i = 1; i <= 5; ++i) {
+        sent.push_back("line " + std::to_string(i));
+        ASSERT_TRUE(SendLine(sent.back()));
+        std::this_thread::sleep_for(130ms);
+    }
+    EXPECT_TRUE(ShownLines(host).empty()) << "a line was logged outside a frame";
+    host.frame();
+    EXPECT_EQ(ShownLines(host), sent);
+    host.shutdown();
+    ExpectNoViolation(host);
+}
+
+TEST_P(PluginTest, LinesPastTheQueueAreCountedAsLost) {
+    GameHost host(plugin_.entryPoints());
+    ASSERT_EQ(host.init(), abi::kOk);
+    constexpr int kSent = 18;  // two more than the queue holds
+    for (int i = 1; i <= kSent; ++i) {
+        ASSERT_TRUE(SendLine("line " + std::to_string(i)));
+        std::this_thread::sleep_for(130ms);
+    }
+    host.frame();
+    const auto shown = ShownLines(host);
+    ASSERT_EQ(shown.size(), 16U);
+    EXPECT_EQ(shown.front(), "line 1");
+    EXPECT_EQ(shown.back(), "line 16");
+    const auto lines = host.logLines();
+    EXPECT_EQ(lines.back().type, abi::kLogWarning);
+    EXPECT_EQ(lines.back().text, "drovana-telemetry: 2 lines from Drovana were lost");
+    host.shutdown();
+    ExpectNoViolation(host);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, PluginTest, ::testing::ValuesIn(kForms),
+                         [](const auto& param) { return PluginFormName(param.param); });
+
+// ---- The command-line host ------------------------------------------------------------------
+
+TEST(GameHostProgramTest, PlaysFramesAndReportsTheTries) {
+    ASSERT_FALSE(AnyGameLinkObject());
+    ChildProcess host({DROVANA_GAME_HOST, "--started", "--clock", "600", "--seconds", "0.3",
+                       DROVANA_PLUGIN_FILE});
+    EXPECT_TRUE(host.waitForLine("init(1.02) -> -1", 10s));
+    EXPECT_TRUE(host.waitForLine("init(1.01) -> 0", 10s));
+    EXPECT_TRUE(host.waitForLine("shut down", 10s));
+    const auto status = host.wait(10s);
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_FALSE(AnyGameLinkObject());
+}
+
+TEST(GameHostProgramTest, ExitStatusTellsFailures) {
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {"help", {"--help"}, 0},
+        {"no plugin", {}, 2},
+        {"missing file", {"/nonexistent/libplugin.so"}, 2},
+        {"no version the plugin knows", {"--offer", "2.0", DROVANA_PLUGIN_FILE}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> argv{DROVANA_GAME_HOST};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        ChildProcess host(argv);
+        while (host.readLine(10s)) {
+        }
+        const auto status = host.wait(10s);
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), c.status);
+    }
+}
+
+}  // namespace
+}  // namespace drovana::testing

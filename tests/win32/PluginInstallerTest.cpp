@@ -1,0 +1,182 @@
+// drovana-plugin.exe under Wine: the games found through the Steam folder in the registry, the
+// .dll put into bin\win_x64\plugins, replaced and removed.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Paths.h"
+#include "Win32TestSupport.h"
+
+namespace drovana::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using installer::PathFromUtf8;
+using installer::Utf8;
+
+void Write(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string Read(const fs::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+std::string Plugin(const std::string& version) {
+    return "MZ" + std::string(64, '\0') + "drovana-telemetry-version: " + version + '\0';
+}
+
+// What Steam writes for a path: backslashes doubled.
+std::string Escaped(const fs::path& path) {
+    std::string text;
+    for (const char c : Utf8(path)) {
+        text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    return text;
+}
+
+// HKCU\Software\Valve\Steam SteamPath for the test's time; the value before comes back after.
+class SteamPathValue {
+public:
+    explicit SteamPathValue(const fs::path& steam) {
+        DWORD bytes = 0;
+        had_ = RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_SZ, nullptr, nullptr,
+                            &bytes) == ERROR_SUCCESS;
+        if (had_) {
+            old_.resize(bytes / sizeof(wchar_t));
+            RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_SZ, nullptr, old_.data(),
+                         &bytes);
+            old_.resize(wcsnlen(old_.c_str(), old_.size()));
+        }
+        // Steam writes it with forward slashes.
+        Set(fs::path(steam).generic_wstring());
+    }
+    SteamPathValue(const SteamPathValue&) = delete;
+    SteamPathValue& operator=(const SteamPathValue&) = delete;
+    ~SteamPathValue() {
+        if (had_) {
+            Set(old_);
+        } else {
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, kValue);
+        }
+    }
+
+private:
+    static void Set(const std::wstring& value) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_SZ, value.c_str(),
+                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+
+    static constexpr const wchar_t* kKey = L"Software\\Valve\\Steam";
+    static constexpr const wchar_t* kValue = L"SteamPath";
+    bool had_ = false;
+    std::wstring old_;
+};
+
+struct ProgramRun {
+    long exit = -1;
+    std::string out;
+};
+
+// The program with its standard output and error in one file.
+ProgramRun RunProgram(const fs::path& program, const std::wstring& arguments, const fs::path& log) {
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE file = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return {};
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = file;
+    startup.hStdError = file;
+    PROCESS_INFORMATION process{};
+    std::wstring line = L"\"" + program.wstring() + L"\" " + arguments;
+    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
+    CloseHandle(file);
+    if (!started) {
+        return {};
+    }
+    CloseHandle(process.hThread);
+    const UniqueHandle handle(process.hProcess);
+    ProgramRun run;
+    run.exit = WaitForExit(handle, std::chrono::seconds(60));
+    run.out = Read(log);
+    return run;
+}
+
+TEST(PluginInstallerExe, FindsTheGamesThroughTheRegisteredSteamFolder) {
+    const fs::path root =
+        fs::temp_directory_path() / PathFromUtf8(UniqueName("drovana plugin \xC3\xA9"));
+    const fs::path steam = root / "Steam";
+    const fs::path library = root / "Second Library";
+    const fs::path ets2 = steam / "steamapps/common/Euro Truck Simulator 2";
+    const fs::path ats = library / "steamapps/common/American Truck Simulator";
+    Write(steam / "steamapps/libraryfolders.vdf",
+          "\"libraryfolders\"\r\n{\r\n\t\"0\"\r\n\t{\r\n\t\t\"path\"\t\t\"" + Escaped(steam) +
+              "\"\r\n\t}\r\n\t\"1\"\r\n\t{\r\n\t\t\"path\"\t\t\"" + Escaped(library) +
+              "\"\r\n\t}\r\n}\r\n");
+    Write(steam / "steamapps/appmanifest_227300.acf",
+          "\"AppState\"\r\n{\r\n\t\"installdir\"\t\t\"Euro Truck Simulator 2\"\r\n}\r\n");
+    Write(library / "steamapps/appmanifest_270880.acf",
+          "\"AppState\" { \"installdir\" \"American Truck Simulator\" }");
+    Write(ets2 / "bin/win_x64/eurotrucks2.exe", "game");
+    Write(ats / "bin/win_x64/amtrucks.exe", "game");
+    Write(ats / "bin/win_x64/plugins/drovana-telemetry.dll", Plugin("1.0.0"));
+    Write(ats / "bin/win_x64/plugins/other.dll", "other");
+
+    // The program with this Drovana's .dll beside it, as in the Windows archive.
+    const fs::path program = root / "drovana/drovana-plugin.exe";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(std::string("Z:") + DROVANA_PLUGIN_PROGRAM, program);
+    Write(root / "drovana/drovana-telemetry.dll", Plugin(DROVANA_VERSION));
+    const fs::path log = root / "out.txt";
+
+    const SteamPathValue registered(steam);
+    ProgramRun run = RunProgram(program, L"status", log);
+    EXPECT_EQ(run.exit, 3) << run.out;
+    EXPECT_NE(run.out.find("Euro Truck Simulator 2: " + Utf8(ets2.lexically_normal())),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("drovana-telemetry.dll: version 1.0.0, not this Drovana's"),
+              std::string::npos)
+        << run.out;
+
+    run = RunProgram(program, L"install", log);
+    EXPECT_EQ(run.exit, 0) << run.out;
+    EXPECT_NE(
+        run.out.find("drovana-telemetry.dll: replaced version 1.0.0 with version " DROVANA_VERSION),
+        std::string::npos)
+        << run.out;
+    EXPECT_EQ(Read(ets2 / "bin/win_x64/plugins/drovana-telemetry.dll"), Plugin(DROVANA_VERSION));
+    EXPECT_EQ(Read(ats / "bin/win_x64/plugins/drovana-telemetry.dll"), Plugin(DROVANA_VERSION));
+    // The Windows games load no .so: none is put there.
+    EXPECT_FALSE(fs::exists(ets2 / "bin/linux_x64"));
+
+    run = RunProgram(program, L"status", log);
+    EXPECT_EQ(run.exit, 0) << run.out;
+
+    run = RunProgram(program, L"remove --game ats", log);
+    EXPECT_EQ(run.exit, 0) << run.out;
+    EXPECT_FALSE(fs::exists(ats / "bin/win_x64/plugins/drovana-telemetry.dll"));
+    EXPECT_EQ(Read(ats / "bin/win_x64/plugins/other.dll"), "other");
+    EXPECT_TRUE(fs::exists(ets2 / "bin/win_x64/plugins/drovana-telemetry.dll"));
+
+    run = RunProgram(program, L"--version", log);
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_EQ(run.out, "drovana-plugin " DROVANA_VERSION "\r\n");  // a text stream on Windows
+
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+
+}  // namespace
+}  // namespace drovana::testing

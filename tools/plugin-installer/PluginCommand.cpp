@@ -1,0 +1,399 @@
+#include "PluginCommand.h"
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <system_error>
+
+#include "Paths.h"
+
+namespace drovana::installer {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kProgram = "drovana-plugin";
+
+constexpr std::string_view kUsage =
+    R"(Usage: drovana-plugin status|install|remove [--game ets2|ats|all] [--path GAME_FOLDER]
+
+Puts Drovana's telemetry plugin into Euro Truck Simulator 2 and American Truck
+Simulator, so that the game tells Drovana its clock and speed.
+
+Commands:
+  status    list each game found, its folder, and which of Drovana's plugin files
+            it has, in which version
+  install   copy libdrovana-telemetry.so into bin/linux_x64/plugins and
+            drovana-telemetry.dll into bin/win_x64/plugins of each game (the
+            Windows game, also under Proton, loads the .dll); an older copy is
+            replaced, every other file is left alone
+  remove    remove those two files, and nothing else
+
+Options:
+  --game ets2|ats|all   which game (default: all)
+  --path GAME_FOLDER    a game folder outside Steam (or one Steam does not list)
+  -h, --help            show this help and exit
+  -V, --version         show the version and exit
+
+The games are found through Steam: its libraries in steamapps/libraryfolders.vdf
+and each game's steamapps/appmanifest_227300.acf (Euro Truck Simulator 2) or
+appmanifest_270880.acf (American Truck Simulator). Looked for on Linux in
+~/.local/share/Steam, ~/.steam/steam and the Flatpak and Snap Steam folders; on
+Windows in the folder Steam has registered.
+
+Exit status: 0 done; 1 failed (nothing changed in that game); 2 wrong usage;
+3 (status) a game found lacks this version's plugin.
+)";
+
+struct Options {
+    std::string command;
+    std::string game = "all";
+    std::optional<std::string> path;
+    bool help = false;
+    bool version = false;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+std::optional<UsageError> TakeValue(const std::vector<std::string>& args, std::size_t& i,
+                                    std::string_view option, std::string& value) {
+    const std::string& arg = args[i];
+    if (arg.size() > option.size() && arg.starts_with(option) && arg[option.size()] == '=') {
+        value = arg.substr(option.size() + 1);
+        return std::nullopt;
+    }
+    if (i + 1 >= args.size()) {
+        return UsageError{"option " + std::string(option) + " needs a value"};
+    }
+    value = args[++i];
+    return std::nullopt;
+}
+
+bool IsOption(const std::string& arg, std::string_view option) {
+    return arg == option ||
+           (arg.starts_with(option) && arg.size() > option.size() && arg[option.size()] == '=');
+}
+
+std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, Options& options) {
+    for (const std::string& arg : args) {
+        options.help = options.help || arg == "-h" || arg == "--help";
+        options.version = options.version || arg == "-V" || arg == "--version";
+    }
+    if (options.help || options.version) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::optional<UsageError> error;
+        if (IsOption(arg, "--game")) {
+            error = TakeValue(args, i, "--game", options.game);
+        } else if (IsOption(arg, "--path")) {
+            std::string path;
+            error = TakeValue(args, i, "--path", path);
+            if (!error && options.path) {
+                error = UsageError{"one --path only"};
+            }
+            options.path = path;
+        } else if (arg.starts_with("-")) {
+            error = UsageError{"unknown option: " + arg};
+        } else if (!options.command.empty()) {
+            error = UsageError{"one command only (got " + options.command + " and " + arg + ")"};
+        } else {
+            options.command = arg;
+        }
+        if (error) {
+            return error;
+        }
+    }
+    if (options.command.empty()) {
+        return UsageError{"which command: status, install or remove?"};
+    }
+    if (options.command != "status" && options.command != "install" &&
+        options.command != "remove") {
+        return UsageError{"unknown command: " + options.command};
+    }
+    if (options.game != "all" && FindGame(options.game) == nullptr) {
+        return UsageError{"unknown game: " + options.game + " (ets2, ats or all)"};
+    }
+    if (options.path && options.path->empty()) {
+        return UsageError{"--path needs a folder"};
+    }
+    return std::nullopt;
+}
+
+std::vector<const Game*> WantedGames(const Options& options) {
+    std::vector<const Game*> games;
+    for (const Game& game : KnownGames()) {
+        if (options.game == "all" || options.game == game.id) {
+            games.push_back(&game);
+        }
+    }
+    return games;
+}
+
+std::string Joined(const std::vector<fs::path>& paths) {
+    std::string text;
+    for (const fs::path& path : paths) {
+        text += (text.empty() ? "" : ", ") + Utf8(path);
+    }
+    return text.empty() ? "none" : text;
+}
+
+class Command {
+public:
+    Command(const Options& options, const InstallerSetup& setup, std::ostream& out,
+            std::ostream& err)
+        : options_(options), setup_(setup), out_(out), err_(err) {}
+
+    int Run() {
+        std::vector<FoundGame> games;
+        if (!FindGames(games)) {
+            return kExitFailed;
+        }
+        if (options_.command == "status") {
+            return Status(games);
+        }
+        if (options_.command == "remove") {
+            return Remove(games);
+        }
+        return Install(games);
+    }
+
+private:
+    void Error(const std::string& message) { err_ << kProgram << ": " << message << '\n'; }
+
+    bool FindGames(std::vector<FoundGame>& games) {
+        if (options_.path) {
+            return FindGameAtPath(games);
+        }
+        const std::vector<const Game*> wanted = WantedGames(options_);
+        SteamSearch search = FindGamesInSteam(setup_.steamRoots, wanted);
+        for (const std::string& warning : search.warnings) {
+            Error("warning: " + warning);
+        }
+        games = std::move(search.games);
+        std::vector<const Game*> missing;
+        for (const Game* game : wanted) {
+            const bool found = std::any_of(games.begin(), games.end(),
+                                           [&](const FoundGame& f) { return f.game == game; });
+            if (!found) {
+                missing.push_back(game);
+            }
+        }
+        const std::string where = search.libraries.empty()
+                                      ? "no Steam library found"
+                                      : "Steam libraries searched: " + Joined(search.libraries);
+        for (const Game* game : missing) {
+            const std::string line = std::string(game->name) + " was not found (" + where + ")";
+            if (games.empty()) {
+                Error(line);
+            } else {
+                out_ << line << "\n\n";
+            }
+        }
+        if (games.empty()) {
+            Error("give the game's folder with --path GAME_FOLDER");
+            return false;
+        }
+        return true;
+    }
+
+    bool FindGameAtPath(std::vector<FoundGame>& games) {
+        const fs::path folder = PathFromUtf8(*options_.path);
+        const Game* game = IdentifyGameFolder(folder);
+        if (game == nullptr) {
+            std::error_code error;
+            const std::string why =
+                fs::is_directory(folder, error)
+                    ? "it has neither bin/linux_x64/eurotrucks2 or amtrucks nor "
+                      "bin/win_x64/eurotrucks2.exe or amtrucks.exe"
+                    : "there is no such folder";
+            Error(Utf8(folder) +
+                  " is not a game folder of Euro Truck Simulator 2 or American "
+                  "Truck Simulator: " +
+                  why);
+            return false;
+        }
+        if (options_.game != "all" && options_.game != game->id) {
+            Error(Utf8(folder) + " holds " + std::string(game->name) + ", not the game --game " +
+                  options_.game + " names");
+            return false;
+        }
+        games.push_back({game, folder, SteamKind::Native});
+        return true;
+    }
+
+    void GameHeading(const FoundGame& game) {
+        out_ << game.game->name << ": " << Utf8(game.folder) << '\n';
+    }
+
+    void FlatpakNote(const FoundGame& game) {
+        if (game.kind != SteamKind::Flatpak) {
+            return;
+        }
+        out_ << "  note: this game runs in Flatpak Steam, whose sandbox may keep the game's shared "
+                "memory from Drovana. If Drovana shows \"Telemetry is not working!\" while you "
+                "drive, allow it with: flatpak override --user --device=shm "
+                "com.valvesoftware.Steam\n";
+    }
+
+    int Status(const std::vector<FoundGame>& games) {
+        bool complete = true;
+        for (const FoundGame& game : games) {
+            GameHeading(game);
+            for (const PluginFile* file : setup_.neededFiles) {
+                complete = StatusLine(InspectPlugin(game.folder, *file)) && complete;
+            }
+            FlatpakNote(game);
+            out_ << '\n';
+        }
+        if (!complete) {
+            out_ << "drovana-plugin install puts this Drovana's plugin (version " << setup_.version
+                 << ") in place.\n";
+            return kExitNotInstalled;
+        }
+        return kExitOk;
+    }
+
+    bool StatusLine(const InstalledPlugin& plugin) {
+        out_ << "  " << plugin.file->folder << '/' << plugin.file->name << ": ";
+        if (!plugin.present) {
+            out_ << "not installed\n";
+            return false;
+        }
+        if (!plugin.readable) {
+            out_ << "present, but cannot be read\n";
+            return false;
+        }
+        if (plugin.version.empty()) {
+            out_ << "present, but without Drovana's version mark\n";
+            return false;
+        }
+        if (plugin.version != setup_.version) {
+            out_ << "version " << plugin.version << ", not this Drovana's " << setup_.version
+                 << '\n';
+            return false;
+        }
+        out_ << "version " << plugin.version << ", this Drovana's\n";
+        return true;
+    }
+
+    int Remove(const std::vector<FoundGame>& games) {
+        bool ok = true;
+        for (const FoundGame& game : games) {
+            GameHeading(game);
+            const FolderResult result = RemovePlugins(game.folder);
+            PrintResult(game, result);
+            ok = ok && result.ok;
+        }
+        return ok ? kExitOk : kExitFailed;
+    }
+
+    void PrintResult(const FoundGame& game, const FolderResult& result) {
+        for (const std::string& line : result.lines) {
+            if (result.ok) {
+                out_ << "  " << line << '\n';
+            } else {
+                Error(std::string(game.game->name) + " in " + Utf8(game.folder) + ": " + line);
+            }
+        }
+        out_ << '\n';
+    }
+
+    bool FindSources(std::vector<PluginSource>& sources) {
+        std::error_code error;
+        for (const fs::path& folder : setup_.pluginFolders) {
+            for (const PluginFile* file : setup_.neededFiles) {
+                const fs::path path = folder / PathFromUtf8(file->name);
+                if (fs::is_regular_file(path, error)) {
+                    sources.push_back({file, path, {}});
+                }
+            }
+            if (!sources.empty()) {
+                return CheckSources(sources, folder);
+            }
+        }
+        Error("this Drovana's plugin files are missing (looked in " + Joined(setup_.pluginFolders) +
+              "); reinstall Drovana");
+        return false;
+    }
+
+    bool CheckSources(std::vector<PluginSource>& sources, const fs::path& folder) {
+        for (PluginSource& source : sources) {
+            std::string bytes;
+            std::string error;
+            if (!ReadWholeFile(source.path, std::size_t{64} << 20, bytes, error)) {
+                Error(Utf8(source.path) + ": " + error);
+                return false;
+            }
+            source.version = FindVersionMark(bytes);
+            if (source.version.empty()) {
+                Error(Utf8(source.path) + " is not Drovana's plugin (no version mark)");
+                return false;
+            }
+        }
+        for (const PluginFile* file : setup_.neededFiles) {
+            const bool have = std::any_of(sources.begin(), sources.end(),
+                                          [&](const PluginSource& s) { return s.file == file; });
+            if (!have) {
+                Error("warning: this Drovana has no " + std::string(file->name) + " (in " +
+                      Utf8(folder) + "), so " + std::string(file->loadedBy) + " gets no plugin");
+            }
+        }
+        return true;
+    }
+
+    int Install(const std::vector<FoundGame>& games) {
+        std::vector<PluginSource> sources;
+        if (!FindSources(sources)) {
+            return kExitFailed;
+        }
+        bool ok = true;
+        bool any = false;
+        for (const FoundGame& game : games) {
+            GameHeading(game);
+            const FolderResult result = InstallPlugins(game.folder, sources);
+            PrintResult(game, result);
+            if (result.ok) {
+                FlatpakNote(game);
+            }
+            ok = ok && result.ok;
+            any = any || result.ok;
+        }
+        if (any) {
+            out_ << "At its next start the game shows a notice about its SDK and the plugin: "
+                    "confirm it, and the plugin loads.\n";
+        }
+        return ok ? kExitOk : kExitFailed;
+    }
+
+    const Options& options_;
+    const InstallerSetup& setup_;
+    std::ostream& out_;
+    std::ostream& err_;
+};
+
+}  // namespace
+
+int RunPluginCommand(const std::vector<std::string>& arguments, const InstallerSetup& setup,
+                     std::ostream& out, std::ostream& err) {
+    Options options;
+    if (std::optional<UsageError> error = ParseArguments(arguments, options)) {
+        err << kProgram << ": " << error->message << "\nTry 'drovana-plugin --help'.\n";
+        return kExitUsage;
+    }
+    if (options.help) {
+        out << kUsage;
+        return kExitOk;
+    }
+    if (options.version) {
+        out << kProgram << ' ' << setup.version << '\n';
+        return kExitOk;
+    }
+    return Command(options, setup, out, err).Run();
+}
+
+}  // namespace drovana::installer

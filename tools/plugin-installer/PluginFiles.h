@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drovana::installer {
+
+struct PluginFile {
+    std::string_view name;
+    std::string_view folder;  // inside the game folder, with '/'
+    std::string_view loadedBy;
+};
+
+// libdrovana-telemetry.so for the native Linux game, drovana-telemetry.dll for the Windows game
+// (also under Proton).
+const std::array<PluginFile, 2>& OurPluginFiles();
+
+std::filesystem::path PluginPath(const std::filesystem::path& gameFolder, const PluginFile& file);
+
+// The version our plugin carries as "drovana-telemetry-version: <version>" in its bytes; empty
+// when there is no such mark.
+std::string FindVersionMark(std::string_view bytes);
+
+struct InstalledPlugin {
+    const PluginFile* file = nullptr;
+    bool present = false;
+    bool readable = false;
+    std::string version;  // empty: present but without a version mark, or not readable
+};
+
+InstalledPlugin InspectPlugin(const std::filesystem::path& gameFolder, const PluginFile& file);
+
+struct PluginSource {
+    const PluginFile* file = nullptr;
+    std::filesystem::path path;
+    std::string version;
+};
+
+struct FolderResult {
+    bool ok = true;
+    std::vector<std::string> lines;  // what was done, one line per file, or what went wrong
+};
+
+// Copies each source into the game folder: every new file is written beside its final name
+// first, then all are renamed into place, so a failure leaves the game as it was (an older copy
+// stays until its replacement is complete). Touches no file but ours.
+FolderResult InstallPlugins(const std::filesystem::path& gameFolder,
+                            const std::vector<PluginSource>& sources);
+
+// Removes our plugin files from the game folder, and nothing else.
+FolderResult RemovePlugins(const std::filesystem::path& gameFolder);
+
+}  // namespace drovana::installer

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drovana::installer {
+
+struct Game {
+    std::string_view id;  // as on the command line: ets2, ats
+    std::string_view name;
+    std::string_view appId;
+    std::string_view linuxExecutable;    // in bin/linux_x64
+    std::string_view windowsExecutable;  // in bin/win_x64
+};
+
+const std::array<Game, 2>& KnownGames();
+const Game* FindGame(std::string_view id);
+
+// Which game's folder this is, told by the game's program in bin/linux_x64 or bin/win_x64;
+// null when it is none of ours.
+const Game* IdentifyGameFolder(const std::filesystem::path& folder);
+
+enum class SteamKind { Native, Flatpak, Snap };
+
+struct SteamRoot {
+    std::filesystem::path path;
+    SteamKind kind = SteamKind::Native;
+};
+
+// Where Steam lives for this user on Linux: the native folders, then Flatpak's and Snap's.
+std::vector<SteamRoot> LinuxSteamRoots(const std::filesystem::path& home,
+                                       const std::filesystem::path& xdgDataHome);
+
+struct FoundGame {
+    const Game* game = nullptr;
+    std::filesystem::path folder;
+    SteamKind kind = SteamKind::Native;
+};
+
+struct SteamSearch {
+    std::vector<FoundGame> games;
+    std::vector<std::filesystem::path> libraries;
+    // Files that could not be used, and why; the search goes on without them.
+    std::vector<std::string> warnings;
+};
+
+// Every library of every root that exists (a root is a library itself), each listed once, and
+// in them the installed copies of the wanted games.
+SteamSearch FindGamesInSteam(const std::vector<SteamRoot>& roots,
+                             const std::vector<const Game*>& wanted);
+
+}  // namespace drovana::installer
