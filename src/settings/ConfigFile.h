@@ -55,7 +55,7 @@ public:
     std::optional<SaveResult> PeriodicSaveStep(std::int32_t& counter, const TachoSettings& settings,
                                                const TachoAccounts& accounts);
 
-    const SettingsTextList& TextList() const { return list_; }
+    const SettingsTextList& textList() const { return list_; }
 
 private:
     void FillList(const TachoSettings& settings, const TachoAccounts& accounts);

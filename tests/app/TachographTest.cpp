@@ -303,9 +303,9 @@ TEST_F(TachographTest, ErrorInsideAStepStillRemembersTheGameMinute) {
 TEST_F(TachographTest, FirstStartWithoutFileUsesDefaultsAndWritesNothing) {
     Start();
     EXPECT_EQ(tacho->settings().max_driving_time, 540);
-    EXPECT_EQ(tacho->panel().EditText(1), "540");
-    EXPECT_EQ(tacho->panel().EditText(5), "2700");
-    EXPECT_FALSE(tacho->panel().Button2Enabled());
+    EXPECT_EQ(tacho->panel().editText(1), "540");
+    EXPECT_EQ(tacho->panel().editText(5), "2700");
+    EXPECT_FALSE(tacho->panel().button2Enabled());
     EXPECT_EQ(tacho->allowed().allowed_minutes, 60.0);
     EXPECT_EQ(tacho->allowed().limit_reason, "");
     EXPECT_EQ(tacho->statusLines().label13, "Two weeks drive time: 0:00 (90:00)");

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "IntegrationSupport.h"
 #include "SimObjects.h"
+#include "TestSupport.h"
 
 namespace drovana {
 namespace {
@@ -25,14 +25,7 @@ int CountOf(CreatedSemaphore& semaphore) {
     return value;
 }
 
-TEST(PosixNamedEvents, MissingOrUnnamableEventIsAbsent) {
-    PosixNamedEvents events;
-    for (const std::string& name :
-         {UniqueName("DrovanaNoEvent"), std::string(), std::string("x/../y")}) {
-        EXPECT_EQ(events.open(name, NamedEvents::Access::Full), nullptr) << name;
-        EXPECT_EQ(events.open(name, NamedEvents::Access::ModifyState), nullptr) << name;
-    }
-}
+// The rest of the event contract runs in LinuxContractTest.cpp; here what only Linux has.
 
 TEST(PosixNamedEvents, FifoAtTheNameIsAbsentWithoutBlocking) {
     const std::string name = UniqueName("DrovanaFifoEvent");
@@ -42,24 +35,6 @@ TEST(PosixNamedEvents, FifoAtTheNameIsAbsentWithoutBlocking) {
     EXPECT_TRUE(
         fifo.ReturnsWithoutAWriter([&] { event = events.open(name, NamedEvents::Access::Full); }));
     EXPECT_EQ(event, nullptr);
-}
-
-TEST(PosixNamedEvents, SetLeavesAtMostOneSignalPending) {
-    const std::string name = UniqueName("DrovanaEvent");
-    auto owner = MakeSemaphore(name);
-    PosixNamedEvents events;
-    auto event = events.open(name, NamedEvents::Access::ModifyState);
-    ASSERT_NE(event, nullptr);
-
-    event->set();
-    event->set();
-    event->set();
-    EXPECT_EQ(CountOf(*owner), 1);
-
-    ASSERT_EQ(::sem_trywait(owner->get()), 0);  // the plugin takes the signal
-    EXPECT_EQ(CountOf(*owner), 0);
-    event->set();
-    EXPECT_EQ(CountOf(*owner), 1);
 }
 
 TEST(PosixNamedEvents, EventOfAnotherUserIsAbsent) {

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "IntegrationSupport.h"
 #include "SimObjects.h"
+#include "TestSupport.h"
 
 namespace drovana {
 namespace {
@@ -24,34 +24,15 @@ std::unique_ptr<CreatedSharedMemory> MakeBlock(const std::string& name, std::siz
     return block;
 }
 
-TEST(PosixSharedMemory, MissingOrUnnamableBlockIsAbsent) {
+// The rest of the shared-memory contract runs in LinuxContractTest.cpp; here what only Linux has.
+TEST(PosixSharedMemory, EmptyBlockIsPresentButNotMapped) {
+    // 0 bytes would raise SIGBUS when touched.
+    const std::string name = UniqueName("DrovanaSize");
+    auto owner = MakeBlock(name, 0);
     PosixSharedMemory memory;
-    for (const std::string& name :
-         {UniqueName("DrovanaMissing"), std::string(), std::string("a/b"), std::string("../etc")}) {
-        EXPECT_EQ(memory.open(name, SharedMemory::Access::Read), nullptr) << name;
-    }
-}
-
-TEST(PosixSharedMemory, MapsOnlyWhenTheBlockHoldsTheLength) {
-    struct Case {
-        std::size_t blockSize;
-        bool mappable;
-    };
-    // 0 bytes would raise SIGBUS when touched and 50 bytes read zeros past the end: both refused.
-    for (const Case& c :
-         {Case{0, false}, Case{50, false}, Case{97, false}, Case{98, true}, Case{4096, true}}) {
-        const std::string name = UniqueName("DrovanaSize");
-        auto owner = MakeBlock(name, c.blockSize);
-        PosixSharedMemory memory;
-        auto block = memory.open(name, SharedMemory::Access::Read);
-        ASSERT_NE(block, nullptr) << "a short block is still present, size " << c.blockSize;
-        auto view = block->map(98);
-        EXPECT_EQ(view != nullptr, c.mappable) << "size " << c.blockSize;
-        if (view) {
-            EXPECT_EQ(view->size(), 98U);
-            EXPECT_EQ(std::to_integer<int>(view->data()[97]), 0);
-        }
-    }
+    auto block = memory.open(name, SharedMemory::Access::Read);
+    ASSERT_NE(block, nullptr) << "a short block is still present";
+    EXPECT_EQ(block->map(98), nullptr);
 }
 
 TEST(PosixSharedMemory, BlockShrunkAfterOpeningIsNotMapped) {
@@ -62,28 +43,6 @@ TEST(PosixSharedMemory, BlockShrunkAfterOpeningIsNotMapped) {
     ASSERT_NE(block, nullptr);
     ASSERT_EQ(::truncate(("/dev/shm/" + name).c_str(), 50), 0);
     EXPECT_EQ(block->map(98), nullptr);
-}
-
-TEST(PosixSharedMemory, ViewsReadTheOwnersBytesAndWriteBackWhenReleased) {
-    const std::string name = UniqueName("DrovanaShare");
-    auto owner = MakeBlock(name, 4096);
-    PosixSharedMemory memory;
-    auto reader = memory.open(name, SharedMemory::Access::Read);
-    auto writer = memory.open(name, SharedMemory::Access::ReadWrite);
-    ASSERT_NE(reader, nullptr);
-    ASSERT_NE(writer, nullptr);
-
-    owner->data()[41] = std::byte{0x88};
-    EXPECT_EQ(reader->map(98)->data()[41], std::byte{0x88});
-
-    // The view outlives its block handle and still writes its bytes back.
-    auto writeView = writer->map(4096);
-    ASSERT_NE(writeView, nullptr);
-    writer.reset();
-    writeView->data()[4095] = std::byte{0x7F};
-    writeView.reset();
-    EXPECT_EQ(owner->data()[4095], std::byte{0x7F});
-    EXPECT_EQ(owner->data()[41], std::byte{0x88}) << "bytes not written stay the owner's";
 }
 
 // A faulty owner that truncates the object while it is read must not end the program (a

@@ -11,7 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "IntegrationSupport.h"
+#include "GuardHolder.h"
+#include "TestSupport.h"
 
 namespace drovana {
 namespace {
@@ -21,46 +22,11 @@ using std::chrono::seconds;
 constexpr std::string_view kGuardName = "Drovana for ETS2/ATS";
 constexpr uid_t kNobody = 65534;
 
-// A child process that takes the guard and reports the result through a pipe, then waits to be
-// killed.
-struct GuardHolder {
-    pid_t pid = -1;
-    bool acquired = false;
-};
+using testing::GuardHolder;
+using testing::KillHard;
 
 GuardHolder StartHolder(uid_t asUser = ::geteuid()) {
-    int report[2];
-    if (::pipe(report) != 0) {
-        return {};
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // A separate program shares none of our descriptors (a fork would share our guard).
-        for (int fd = 3; fd < 1024; ++fd) {
-            if (fd != report[1]) {
-                ::close(fd);
-            }
-        }
-        if (asUser != ::geteuid() && (::setgid(asUser) != 0 || ::setuid(asUser) != 0)) {
-            ::_exit(3);
-        }
-        SocketSingleInstance guard;
-        const char result = guard.acquire(kGuardName) ? '1' : '0';
-        [[maybe_unused]] auto ignored = ::write(report[1], &result, 1);
-        for (;;) {
-            ::pause();
-        }
-    }
-    ::close(report[1]);
-    char result = 0;
-    const bool got = ::read(report[0], &result, 1) == 1;
-    ::close(report[0]);
-    return {pid, got && result == '1'};
-}
-
-void KillHard(pid_t pid) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    return testing::StartGuardHolder(kGuardName, asUser);
 }
 
 // Each test in a folder of its own: the guard belongs to the folder that holds config.cfg.
@@ -128,15 +94,6 @@ TEST_F(SocketSingleInstanceTest, CopiesMeetInTheSameFolderByAnyPathWhateverTheEn
         EXPECT_EQ(!second.acquire(kGuardName), row.refused) << row.name;
         ::unsetenv("XDG_RUNTIME_DIR");
     }
-}
-
-TEST_F(SocketSingleInstanceTest, GuardOfAKilledProcessIsReleased) {
-    const GuardHolder holder = StartHolder();
-    ASSERT_TRUE(holder.acquired);
-    SocketSingleInstance guard;
-    EXPECT_FALSE(guard.acquire(kGuardName));
-    KillHard(holder.pid);
-    EXPECT_TRUE(testing::WaitUntil([&] { return guard.acquire(kGuardName); }, seconds(10)));
 }
 
 TEST_F(SocketSingleInstanceTest, StartedProgramsDoNotInheritTheGuard) {

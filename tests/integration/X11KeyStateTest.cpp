@@ -7,7 +7,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "IntegrationSupport.h"
+#include "TestSupport.h"
 #include "platform/linux/X11KeyTable.h"
 
 namespace drovana {

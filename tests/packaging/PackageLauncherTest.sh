@@ -44,7 +44,7 @@ check "voice tools recommended" contains "$tmp/control" "Recommends: espeak-ng, 
 root="$tmp/root"
 dpkg -x "$deb" "$root"
 for program in drovana drovana-sim drovana-voice drovana-launcher; do
-    check "usr/bin/$program is executable" test -x "$root/usr/bin/$program"
+    check "usr/games/$program is executable" test -x "$root/usr/games/$program"
 done
 for size in 16 24 32 48; do
     check "${size}px icon" test -s "$root/usr/share/icons/hicolor/${size}x${size}/apps/drovana.png"
@@ -55,7 +55,9 @@ check "desktop entry starts the launcher" contains "$desktop" "Exec=drovana-laun
 check "desktop entry is valid" desktop-file-validate "$desktop"
 
 echo "== launcher"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+# -noreset: without it the server resets when its last client leaves, and a start at that
+# moment cannot connect.
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || { cat "$tmp/xvfb.log" >&2; echo "FAILED: Xvfb did not start" >&2; exit 1; }
@@ -74,7 +76,7 @@ start_drovana() {
     mkdir -p "$run" "$home"
     chmod 700 "$run"
     shift
-    env HOME="$home" XDG_RUNTIME_DIR="$run" "$@" "$root/usr/bin/drovana-launcher" \
+    env HOME="$home" XDG_RUNTIME_DIR="$run" "$@" "$root/usr/games/drovana-launcher" \
         >"$log" 2>&1 &
     program_pid=$!
 }

@@ -61,7 +61,8 @@ protected:
         return Clock::now() - start;
     }
 
-    TemporaryCurrentDirectory directory;
+    TempDir directory;
+    ScopedCurrentDirectory here{directory.path()};
     CyrillicSubfolder soundFolder{directory.path()};
     Win32SoundPlayer player;
 };

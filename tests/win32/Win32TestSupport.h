@@ -3,9 +3,12 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "TempDir.h"
+#include "platform/win32/AnsiText.h"
 #include "platform/win32/UniqueHandle.h"
 
 namespace drovana::testing {
@@ -30,22 +33,6 @@ bool RunUnixCommand(const std::string& shellCommand);
 bool RunXdotool(const std::string& arguments);
 bool HaveXdotool();
 
-// A fresh directory under the temporary folder that becomes the current one; the old current
-// directory comes back and the directory is removed at destruction.
-class TemporaryCurrentDirectory {
-public:
-    TemporaryCurrentDirectory();
-    TemporaryCurrentDirectory(const TemporaryCurrentDirectory&) = delete;
-    TemporaryCurrentDirectory& operator=(const TemporaryCurrentDirectory&) = delete;
-    ~TemporaryCurrentDirectory();
-
-    const std::string& path() const { return path_; }
-
-private:
-    std::string previous_;
-    std::string path_;
-};
-
 // A visible top-level window with a title, pumped on the calling thread by pump().
 class TitledWindow {
 public:
@@ -60,6 +47,24 @@ public:
 
 private:
     HWND window_ = nullptr;
+};
+
+// A file mapping on the paging file, as the game's plugin makes it.
+struct CreatedMapping {
+    CreatedMapping(const std::string& name, std::size_t size)
+        : handle(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      static_cast<DWORD>(size), AnsiToWide(name).c_str())),
+          view(static_cast<std::byte*>(
+              ::MapViewOfFile(handle.get(), FILE_MAP_ALL_ACCESS, 0, 0, size))) {}
+    CreatedMapping(const CreatedMapping&) = delete;
+    CreatedMapping& operator=(const CreatedMapping&) = delete;
+    ~CreatedMapping() {
+        if (view != nullptr) {
+            ::UnmapViewOfFile(view);
+        }
+    }
+    UniqueHandle handle;
+    std::byte* view;
 };
 
 bool WriteFileBytes(const std::string& path, std::string_view bytes);

@@ -92,8 +92,8 @@ void TForm3::mousePressEvent(QMouseEvent* event) {
 }
 
 void TForm3::refreshFromRecorder() {
-    Edit1->setText(FromAnsi(tachograph_.recorder().Edit1()));
-    Edit3->setText(FromAnsi(tachograph_.recorder().Edit3()));
+    Edit1->setText(FromAnsi(tachograph_.recorder().edit1()));
+    Edit3->setText(FromAnsi(tachograph_.recorder().edit3()));
 }
 
 }  // namespace drovana::qt
