@@ -37,17 +37,9 @@ source "$repo/scripts/xvfb.sh"
 start_xvfb 1280x1024x24 "$scratch/xvfb.log"
 pids+=("$xvfb_pid")
 
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
-    -L "module-null-sink sink_name=nullsink" \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/pulse/native" \
-    -L module-always-sink >"$scratch/pulse.log" 2>&1 &
-pids+=($!)
-export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
-for _ in $(seq 50); do
-    [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break
-    sleep 0.1
-done
-if [ -S "$XDG_RUNTIME_DIR/pulse/native" ]; then
+# shellcheck source=null-sink.sh
+source scripts/null-sink.sh
+if start_null_sink "$scratch/pulse.log"; then
     export DROVANA_EXPECT_AUDIO=1
 else
     echo "PulseAudio did not start: the sound timing tests will be skipped" >&2

@@ -5,12 +5,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "DesktopSession.h"
 #include "TestSupport.h"
+#include "XKeyboard.h"
 #include "XWindows.h"
+#include "app/HotkeyDialog.h"
 #include "app/MainWindow.h"
 #include "platform/fake/WavBytes.h"
 
@@ -20,6 +24,10 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string kMainTitle(kMainWindow.caption);
+
+// The first line of the status report on a first start at game minute 2000.
+constexpr const char* kFirstReport =
+    "Rest time: 0:00 (11:00)    Full day drive time: 0:00 (0:00/9:00) [0:00]       \"1:00 ()\"";
 
 bool Exists(const std::string& path) {
     return std::filesystem::exists(path);
@@ -58,6 +66,22 @@ protected:
     }
 
     sim::GameSimulator& simulator() { return session_.simulator(); }
+
+    // A click at the middle of a control of a window, as described for both views.
+    ::testing::AssertionResult ClickOn(const std::string& title, const WindowDescription& window,
+                                       std::string_view control) {
+        const auto found = session_.windows(title);
+        if (found.empty()) {
+            return ::testing::AssertionFailure() << "no window " << title;
+        }
+        const Place& place = FindControl(window, control).place;
+        const auto x = std::to_string(place.left + place.width / 2);
+        const auto y = std::to_string(place.top + place.height / 2);
+        if (auto moved = session_.xdotool({"mousemove", "--window", found.front(), x, y}); !moved) {
+            return moved;
+        }
+        return session_.xdotool({"click", "1"});
+    }
 
     DesktopSession session_{{.windowManager = true, .tray = true}};
     ProgramRun& program_ = session_.program();
@@ -118,10 +142,7 @@ TEST_F(DesktopTest, HotkeyReportsOnlyWhileTheGameWindowHasTheFocus) {
     std::this_thread::sleep_for(1500ms);
 
     ASSERT_TRUE(session_.xdotool({"keydown", "F12"}));
-    const bool reported = session_.waitForGameLine(
-        "Rest time: 0:00 (11:00)    Full day drive time: 0:00 "
-        "(0:00/9:00) [0:00]       \"1:00 ()\"",
-        10s);
+    const bool reported = session_.waitForGameLine(kFirstReport, 10s);
     ASSERT_TRUE(session_.xdotool({"keyup", "F12"}));
     EXPECT_TRUE(reported) << [&] {
         std::string all;
@@ -180,6 +201,77 @@ TEST_F(DesktopTest, EscapeHidesToTheTrayAndARightClickThereClosesWithABackup) {
     ASSERT_TRUE(Exists(Path("config.cfg")));
     EXPECT_EQ(ReadFileBytes(Path("config.cfg")), ReadFileBytes(Path("config.cfg.bak")));
 }
+
+// Keys by their position on the keyboard (XKB key names) under another layout: what the hotkey
+// dialog records is what the chord detection sees.
+struct RecordedKeysCase {
+    const char* name;
+    const char* layout;
+    std::vector<const char*> keys;  // pressed in this order, then all released
+    const char* stored;             // hotkey_tacho
+};
+void PrintTo(const RecordedKeysCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const RecordedKeysCase kRecordedKeysCases[] = {
+    {.name = "FrenchOneAmpersand", .layout = "fr", .keys = {"AE01"}, .stored = "[49]"},
+    {.name = "FrenchCtrlAndIsoKey",
+     .layout = "fr",
+     .keys = {"LCTL", "LSGT"},
+     .stored = "[17][226]"},
+    {.name = "FrenchUGrave", .layout = "fr", .keys = {"AC11"}, .stored = "[222]"},
+    {.name = "GermanZ", .layout = "de", .keys = {"AD06"}, .stored = "[90]"},
+    {.name = "GermanSharpS", .layout = "de", .keys = {"AE11"}, .stored = "[189]"},
+    {.name = "GermanIsoKey", .layout = "de", .keys = {"LSGT"}, .stored = "[226]"},
+};
+
+class RecordedKeysTest : public DesktopTest,
+                         public ::testing::WithParamInterface<RecordedKeysCase> {};
+
+TEST_P(RecordedKeysTest, RecordingAKeyThenHoldingItGivesTheReport) {
+    const RecordedKeysCase& row = GetParam();
+    // The layout is set before the program starts: Qt reads it once.
+    ASSERT_TRUE(SetKeyboardLayout(session_.display(), row.layout));
+    simulator().setClock(2000);
+    simulator().setActive(0);
+    program_.start();
+    ASSERT_TRUE(session_.waitForWindow(kMainTitle)) << "the main window did not appear";
+    ASSERT_TRUE(session_.activate(kMainTitle));
+    ASSERT_TRUE(ClickOn(kMainTitle, kMainWindow, "SpeedButton1"));
+    const std::string dialogTitle(kHotkeyDialog.caption);
+    ASSERT_TRUE(session_.waitForWindow(dialogTitle)) << "the hotkey dialog did not open";
+    ASSERT_TRUE(session_.activate(dialogTitle));
+
+    Keyboard keyboard(session_.display());
+    for (const char* key : row.keys) {
+        keyboard.pressAt(key);
+    }
+    for (const char* key : row.keys) {
+        keyboard.releaseAt(key);
+    }
+    ASSERT_TRUE(ClickOn(dialogTitle, kHotkeyDialog, "Button2"));
+    ASSERT_TRUE(WaitForConfigLine(std::string("hotkey_tacho=") + row.stored, 10s))
+        << ReadFileBytes(Path("config.cfg"));
+    ASSERT_TRUE(session_.xdotool({"key", "Escape"}));
+    ASSERT_TRUE(session_.waitForWindow(dialogTitle, false)) << "the dialog did not close";
+
+    ASSERT_NE(session_.openWindow("Euro Truck Simulator 2"), nullptr) << session_.failure();
+    std::this_thread::sleep_for(1500ms);
+    for (const char* key : row.keys) {
+        keyboard.pressAt(key);
+    }
+    EXPECT_TRUE(session_.waitForGameLine(kFirstReport, 10s)) << "no report while held";
+    for (const char* key : row.keys) {
+        keyboard.releaseAt(key);
+    }
+    EXPECT_TRUE(program_.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, RecordedKeysTest, ::testing::ValuesIn(kRecordedKeysCases),
+                         [](const ::testing::TestParamInfo<RecordedKeysCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 }  // namespace
 }  // namespace drovana::testing

@@ -155,7 +155,9 @@ void TForm1::refreshFromCore() {
     Label7->setText(FromAnsi(tachograph_.label7()));
     Label14->setVisible(tachograph_.label14Visible());
     const QString problem = FromAnsi(tachograph_.problem());
-    SetElidedText(*problemLabel_, problem);
+    if (problem != problemLabel_->toolTip()) {  // eliding lays the text out: not at every tick
+        SetElidedText(*problemLabel_, problem);
+    }
     problemLabel_->setVisible(!problem.isEmpty());
     ShowNotices(tachograph_.TakeNotices(), *RxTrayIcon1);
 }

@@ -1,5 +1,7 @@
 #include "app/qt/TrayIcon.h"
 
+#include <QImageReader>
+#include <QPixmap>
 #include <QSystemTrayIcon>
 
 #include "app/Messages.h"
@@ -9,8 +11,11 @@ namespace drovana::qt {
 
 QIcon ProgramIcon() {
     QIcon icon;
+    // Read as PNG without guessing: guessing loads every image format plugin to ask it.
     for (int size : {16, 24, 32, 48}) {
-        icon.addFile(QString(":/icons/drovana-%1.png").arg(size), QSize(size, size));
+        QImageReader reader(QString(":/icons/drovana-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
     }
     return icon;
 }

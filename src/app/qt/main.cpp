@@ -3,6 +3,8 @@
 #include <QSessionManager>
 #include <csignal>
 
+#include <malloc.h>
+
 #include "app/Tachograph.h"
 #include "app/qt/FormBuilder.h"
 #include "app/qt/SignalBridge.h"
@@ -18,6 +20,10 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(drovana);
     // Past a file-size limit a write must fail (and the save report it), not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Decoded sounds are large and short-lived: a fixed threshold keeps them in their own
+    // mappings, returned at once when freed, where glibc would otherwise raise the threshold
+    // after the first and keep later ones in the heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     QApplication application(argc, argv);
     const QString programName = drovana::qt::FromAnsi(drovana::kProgramName);
     QApplication::setApplicationName(programName);
@@ -36,7 +42,7 @@ int main(int argc, char** argv) {
     tachograph.SetRescueCopy(drovana::RescueFolder(),
                              drovana::RescueFileName(drovana::CurrentFolder()));
 
-    drovana::qt::TForm3 hotkeyDialog(tachograph);
+    drovana::qt::TForm3 hotkeyDialog(tachograph, &platform.keyLayout());
     drovana::qt::TForm1 mainWindow(tachograph, hotkeyDialog);
 
     // A signal or the end of the desktop session closes like the close box (save, then backup),
