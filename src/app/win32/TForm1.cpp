@@ -275,7 +275,7 @@ void TForm1::showNotices() {
 }
 
 void TForm1::showPluginNotice(const std::string& text) {
-    const std::wstring title = L"Drovana records nothing";
+    const std::wstring title(kPluginMissingTitle.begin(), kPluginMissingTitle.end());  // ASCII
     const std::wstring body(text.begin(), text.end());  // the notice is ASCII
     if (RxTrayIcon1->showBalloon(title, body)) {
         return;
