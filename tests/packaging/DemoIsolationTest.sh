@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The demo beside a player's running Drovana and game, on the player's display: run as an
 # unprivileged user (so the private /dev/shm comes through a user namespace), it books its drive
-# into its own folder only. The player's accounts stay byte for byte the same, the player's game
-# gets no line (the demo's F12 went to the demo's display) and keeps its game link. Without
-# isolation the demo refuses to start beside them.
+# into its own folder only. The player's game runs with its clock going but its window away, so
+# the player's Drovana books nothing unless a window of the demo's game comes to the front of the
+# player's display: then it would count and save. The player's accounts stay byte for byte the
+# same, the player's game gets no line and keeps its game link. Without isolation the demo
+# refuses to start beside them.
 # Usage: DemoIsolationTest.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
-source_dir="$1"
-build="$2"
+source_dir="$(readlink -f -- "$1")"
+build="$(readlink -f -- "$2")"
 program="$build/src/app/qt/drovana"
 sim="$build/tools/sim/drovana-sim"
 
@@ -39,12 +41,15 @@ printf '%s\r\n' hotkey_tacho=[123] tacho_driving_time=275 tacho_newshift_time=40
 before="$(sha256sum <"$player/data/config.cfg") $(stat -c %Y.%y "$player/data/config.cfg")"
 (cd "$player/data" && exec env XDG_RUNTIME_DIR="$player/run" SDL_AUDIODRIVER=dummy "$program") \
     >"$player/drovana.log" 2>&1 &
-pids+=($!)
+player_drovana=$!
+pids+=("$player_drovana")
 for _ in $(seq 100); do
     xdotool search --name "^Drovana for ETS2/ATS$" >/dev/null 2>&1 && break
     sleep 0.2
 done
-"$sim" --window --active 0 --clock 40500 --stay </dev/null >"$player/game.log" 2>&1 &
+xdotool search --name "^Drovana for ETS2/ATS$" >/dev/null 2>&1 ||
+    fail "the player's Drovana did not start: $(cat "$player/drovana.log")"
+"$sim" --active 1 --clock 40500 --rate 1 --stay </dev/null >"$player/game.log" 2>&1 &
 player_game=$!
 pids+=("$player_game")
 for _ in $(seq 100); do grep -q "ready" "$player/game.log" && break; sleep 0.1; done
@@ -82,6 +87,7 @@ after="$(sha256sum <"$player/data/config.cfg") $(stat -c %Y.%y "$player/data/con
 [ ! -e "$player/data/config.cfg.bak" ] || fail "the player's accounts were saved over"
 ! grep -q "line: " "$player/game.log" || fail "lines reached the player's game: $(cat "$player/game.log")"
 kill -0 "$player_game" || fail "the player's game ended"
+kill -0 "$player_drovana" || fail "the player's Drovana ended: $(cat "$player/drovana.log")"
 for object in SCSTelemetryExample SCSTelemetryLogInput sem.SCSMemoryComplete sem.SCSMemoryReady; do
     [ -e "/dev/shm/$object" ] || fail "the player's game link lost /dev/shm/$object"
 done
