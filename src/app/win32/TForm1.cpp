@@ -103,6 +103,10 @@ void TForm1::show() {
 }
 
 LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == taskbarCreated_ && taskbarCreated_ != 0) {
+        RxTrayIcon1->restore();
+        return 0;
+    }
     switch (message) {
         case WM_TIMER:
             if (wParam == kTimer2) {
