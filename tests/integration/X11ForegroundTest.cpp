@@ -206,11 +206,16 @@ TEST_F(X11ForegroundTest, PublishedActiveWindowIsFollowedWithoutAskingTheServerA
     const Window other = other_.window();
     other_.setWmName(other, "Other");
     const Change changes[] = {
-        {"the named ancestor renamed", [&] { other_.setWmName(top, kGameTitle.data()); },
-         std::string(kGameTitle)},
-        {"the active window named itself", [&] { other_.setNetWmName(inner, "Inner"); }, "Inner"},
-        {"another window made active", [&] { other_.setActiveWindowProperty(other); }, "Other"},
-        {"the active window gone", [&] { other_.destroy(other); }, ""},
+        {.what = "the named ancestor renamed",
+         .make = [&] { other_.setWmName(top, kGameTitle.data()); },
+         .expected = std::string(kGameTitle)},
+        {.what = "the active window named itself",
+         .make = [&] { other_.setNetWmName(inner, "Inner"); },
+         .expected = "Inner"},
+        {.what = "another window made active",
+         .make = [&] { other_.setActiveWindowProperty(other); },
+         .expected = "Other"},
+        {.what = "the active window gone", .make = [&] { other_.destroy(other); }, .expected = ""},
     };
     for (const Change& change : changes) {
         change.make();
