@@ -37,9 +37,9 @@ public:
 
 private:
     unsigned char* telemetry_ = nullptr;
-    unsigned char* messages_ = nullptr;  // kMessageBlockBytes
-    void* telemetryHandle_ = nullptr;    // the mapping's handle where the system has one
-    void* messagesHandle_ = nullptr;
+    unsigned char* messages_ = nullptr;                 // kMessageBlockBytes
+    [[maybe_unused]] void* telemetryHandle_ = nullptr;  // the mapping's handle, where there is one
+    [[maybe_unused]] void* messagesHandle_ = nullptr;
     void* ready_ = nullptr;
     void* complete_ = nullptr;
 };

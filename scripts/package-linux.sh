@@ -37,6 +37,7 @@ dpkg-deb -x "${deb[0]}" "$scratch/root"
 required=(
     usr/games/drovana usr/games/drovana-plugin usr/games/drovana-sim usr/games/drovana-voice
     usr/lib/drovana/drovana usr/lib/drovana/plugins/libdrovana-telemetry.so
+    usr/lib/drovana/plugins/drovana-telemetry.dll
     usr/share/doc/drovana/copyright usr/share/doc/drovana/changelog.gz
     usr/share/doc/drovana/changelog.Debian.gz usr/share/doc/drovana/user-guide.md
     usr/share/doc/drovana/images/main-window.png

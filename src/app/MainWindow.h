@@ -175,7 +175,7 @@ inline constexpr std::array<ControlDescription, 35> kMainWindowControls = {{
     {.name = "SaveProblem",
      .kind = ControlKind::Label,
      .place = {16, 448, 200, 13},
-     .look = {.colour = Colour::Red},
+     .look = {.colour = Colour::Red, .elided = true},
      .start = {.shown = false},
      .about = "what went wrong last (a failed save, an unreadable config.cfg, a tick error)"},
     {.name = "Label1",

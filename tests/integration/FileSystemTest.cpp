@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,7 +14,6 @@
 namespace drovana {
 namespace {
 
-using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
 class PosixFileSystemTest : public ::testing::Test {
@@ -39,103 +37,21 @@ protected:
     PosixFileSystem files_;
 };
 
-TEST_F(PosixFileSystemTest, ExistsForRegularFilesOnlyWithoutRegardToCase) {
+// The rest of the file contract runs in LinuxContractTest.cpp; here what only Linux has.
+TEST_F(PosixFileSystemTest, LinkToARegularFileCountsAsOne) {
     put("sound_reset.wav", "x");
-    put(".hidden.wav", "x");
-    put("SOUND_TACHO_45.WAV", "x");
-    makeDirectory("sound_tacho_10.wav");
     std::filesystem::create_symlink("sound_reset.wav", dir_.file("link.wav"));
-
-    struct Case {
-        const char* name;
-        bool exists;
-    };
-    for (const Case& c :
-         {Case{"sound_reset.wav", true}, Case{".hidden.wav", true},
-          Case{"sound_tacho_45.wav", true}, Case{"Sound_Reset.WAV", true}, Case{"link.wav", true},
-          Case{"sound_tacho_10.wav", false}, Case{"missing.wav", false}, Case{"", false}}) {
-        EXPECT_EQ(files_.fileExists(c.name), c.exists) << c.name;
-    }
+    EXPECT_TRUE(files_.fileExists("link.wav"));
 }
 
-TEST_F(PosixFileSystemTest, SaveRemovesTemporariesOfKilledSavesOnly) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(0);
-    }
-    ASSERT_GT(child, 0);
-    ::waitpid(child, nullptr, 0);
-    const std::string dead = "config.cfg.tmp-" + std::to_string(child) + "-0";
-    const std::string alive = "config.cfg.tmp-" + std::to_string(::getppid()) + "-0";
-    put(dead, "half a save");
-    put(alive, "a save going on");
-    put("other.tmp-" + std::to_string(child) + "-0", "not ours");
-
-    std::string error;
-    ASSERT_TRUE(files_.writeFile("config.cfg", "whole", error)) << error;
-    EXPECT_THAT(
-        namesInDirectory(),
-        UnorderedElementsAre("config.cfg", alive, "other.tmp-" + std::to_string(child) + "-0"));
-}
-
-TEST_F(PosixFileSystemTest, RenameKeepsTheBytesAndNeverReplacesAFile) {
-    put("Config.cfg", "accounts");
-    put("taken", "other");
-    std::string error;
-    EXPECT_FALSE(files_.renameFile("config.cfg", "taken", error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(files_.renameFile("missing", "free", error));
-
-    ASSERT_TRUE(files_.renameFile("config.cfg", "config.cfg.unreadable", error)) << error;
-    EXPECT_THAT(namesInDirectory(), UnorderedElementsAre("config.cfg.unreadable", "taken"));
-    EXPECT_EQ(files_.readFile("config.cfg.unreadable"), "accounts");
-    EXPECT_EQ(files_.readFile("taken"), "other");
-}
-
-TEST_F(PosixFileSystemTest, ListsMatchingRegularFilesWithoutRegardToCase) {
-    put("sound_tacho_60.wav", "x");
-    put("SOUND_TACHO_45.WAV", "x");
-    put(".sound_tacho_15.wav", "x");
-    put("sound_driving_120.wav", "x");
-    put("sound_tacho_5.wav.txt", "x");
-    makeDirectory("sound_tacho_10.wav");
-
-    EXPECT_THAT(files_.listFiles("sound_tacho_*.wav"),
-                UnorderedElementsAre("sound_tacho_60.wav", "SOUND_TACHO_45.WAV"));
-    EXPECT_THAT(
-        files_.listFiles("*tacho_??.wav"),
-        UnorderedElementsAre("sound_tacho_60.wav", "SOUND_TACHO_45.WAV", ".sound_tacho_15.wav"));
-    EXPECT_THAT(files_.listFiles("nothing_*.wav"), IsEmpty());
-}
-
-TEST_F(PosixFileSystemTest, ReadsWholeFilesAndNothingElse) {
-    std::string bytes(200'000, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<char>(i * 7);
-    }
-    put("Config.CFG", bytes);
-    put("empty.cfg", "");
-    makeDirectory("folder.cfg");
-
-    EXPECT_EQ(files_.readFile("config.cfg"), bytes);
-    EXPECT_EQ(files_.readFile("empty.cfg"), std::string());
-    EXPECT_EQ(files_.readFile("folder.cfg"), std::nullopt);
-    EXPECT_EQ(files_.readFile("missing.cfg"), std::nullopt);
-}
-
-TEST_F(PosixFileSystemTest, WriteReplacesTheFileKeepingItsNameAndMode) {
+TEST_F(PosixFileSystemTest, WriteKeepsTheFilesMode) {
     put("Config.cfg", "old contents that are longer");
     ::chmod(dir_.file("Config.cfg").c_str(), 0640);
 
     std::string error;
     ASSERT_TRUE(files_.writeFile("config.cfg", "new\r\n", error)) << error;
-    EXPECT_EQ(files_.readFile("Config.cfg"), "new\r\n");
-    EXPECT_THAT(namesInDirectory(), UnorderedElementsAre("Config.cfg"));
     EXPECT_EQ(std::filesystem::status(dir_.file("Config.cfg")).permissions(),
               std::filesystem::perms(0640));
-
-    ASSERT_TRUE(files_.writeFile("config.cfg.bak", "copy", error)) << error;
-    EXPECT_EQ(files_.readFile("config.cfg.bak"), "copy");
 }
 
 TEST_F(PosixFileSystemTest, FailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
@@ -158,7 +74,7 @@ TEST_F(PosixFileSystemTest, FailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) 
     EXPECT_THAT(namesInDirectory(), UnorderedElementsAre("config.cfg"));
 }
 
-TEST_F(PosixFileSystemTest, WriteThatCannotReplaceGivesTheReason) {
+TEST_F(PosixFileSystemTest, WriteThatCannotReplaceGivesTheSystemsReason) {
     makeDirectory("config.cfg");
     put("config.cfg/inside", "x");
     std::string error;

@@ -25,33 +25,7 @@ int CountOf(CreatedSemaphore& semaphore) {
     return value;
 }
 
-TEST(PosixNamedEvents, MissingOrUnnamableEventIsAbsent) {
-    PosixNamedEvents events;
-    for (const std::string& name :
-         {UniqueName("DrovanaNoEvent"), std::string(), std::string("x/../y")}) {
-        EXPECT_EQ(events.open(name, NamedEvents::Access::Full), nullptr) << name;
-        EXPECT_EQ(events.open(name, NamedEvents::Access::ModifyState), nullptr) << name;
-    }
-}
-
-TEST(PosixNamedEvents, SetLeavesAtMostOneSignalPending) {
-    const std::string name = UniqueName("DrovanaEvent");
-    auto owner = MakeSemaphore(name);
-    PosixNamedEvents events;
-    auto event = events.open(name, NamedEvents::Access::ModifyState);
-    ASSERT_NE(event, nullptr);
-
-    event->set();
-    event->set();
-    event->set();
-    EXPECT_EQ(CountOf(*owner), 1);
-
-    ASSERT_EQ(::sem_trywait(owner->get()), 0);  // the plugin takes the signal
-    EXPECT_EQ(CountOf(*owner), 0);
-    event->set();
-    EXPECT_EQ(CountOf(*owner), 1);
-}
-
+// The rest of the event contract runs in LinuxContractTest.cpp; here what only Linux has.
 TEST(PosixNamedEvents, EventOfAnotherUserIsAbsent) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to give a semaphore to another user";

@@ -23,34 +23,15 @@ std::unique_ptr<CreatedSharedMemory> MakeBlock(const std::string& name, std::siz
     return block;
 }
 
-TEST(PosixSharedMemory, MissingOrUnnamableBlockIsAbsent) {
+// The rest of the shared-memory contract runs in LinuxContractTest.cpp; here what only Linux has.
+TEST(PosixSharedMemory, EmptyBlockIsPresentButNotMapped) {
+    // 0 bytes would raise SIGBUS when touched.
+    const std::string name = UniqueName("DrovanaSize");
+    auto owner = MakeBlock(name, 0);
     PosixSharedMemory memory;
-    for (const std::string& name :
-         {UniqueName("DrovanaMissing"), std::string(), std::string("a/b"), std::string("../etc")}) {
-        EXPECT_EQ(memory.open(name, SharedMemory::Access::Read), nullptr) << name;
-    }
-}
-
-TEST(PosixSharedMemory, MapsOnlyWhenTheBlockHoldsTheLength) {
-    struct Case {
-        std::size_t blockSize;
-        bool mappable;
-    };
-    // 0 bytes would raise SIGBUS when touched and 50 bytes read zeros past the end: both refused.
-    for (const Case& c :
-         {Case{0, false}, Case{50, false}, Case{97, false}, Case{98, true}, Case{4096, true}}) {
-        const std::string name = UniqueName("DrovanaSize");
-        auto owner = MakeBlock(name, c.blockSize);
-        PosixSharedMemory memory;
-        auto block = memory.open(name, SharedMemory::Access::Read);
-        ASSERT_NE(block, nullptr) << "a short block is still present, size " << c.blockSize;
-        auto view = block->map(98);
-        EXPECT_EQ(view != nullptr, c.mappable) << "size " << c.blockSize;
-        if (view) {
-            EXPECT_EQ(view->size(), 98U);
-            EXPECT_EQ(std::to_integer<int>(view->data()[97]), 0);
-        }
-    }
+    auto block = memory.open(name, SharedMemory::Access::Read);
+    ASSERT_NE(block, nullptr) << "a short block is still present";
+    EXPECT_EQ(block->map(98), nullptr);
 }
 
 TEST(PosixSharedMemory, BlockShrunkAfterOpeningIsNotMapped) {
@@ -61,30 +42,6 @@ TEST(PosixSharedMemory, BlockShrunkAfterOpeningIsNotMapped) {
     ASSERT_NE(block, nullptr);
     ASSERT_EQ(::truncate(("/dev/shm/" + name).c_str(), 50), 0);
     EXPECT_EQ(block->map(98), nullptr);
-}
-
-TEST(PosixSharedMemory, ViewsShareTheOwnersBytesBothWays) {
-    const std::string name = UniqueName("DrovanaShare");
-    auto owner = MakeBlock(name, 4096);
-    PosixSharedMemory memory;
-    auto reader = memory.open(name, SharedMemory::Access::Read);
-    auto writer = memory.open(name, SharedMemory::Access::ReadWrite);
-    ASSERT_NE(reader, nullptr);
-    ASSERT_NE(writer, nullptr);
-    auto readView = reader->map(98);
-    auto writeView = writer->map(4096);
-    ASSERT_NE(readView, nullptr);
-    ASSERT_NE(writeView, nullptr);
-
-    owner->data()[41] = std::byte{0x88};
-    EXPECT_EQ(readView->data()[41], std::byte{0x88});
-    writeView->data()[4095] = std::byte{0x7F};
-    EXPECT_EQ(owner->data()[4095], std::byte{0x7F});
-
-    // The views stay valid after their block handles are closed.
-    reader.reset();
-    owner->data()[0] = std::byte{1};
-    EXPECT_EQ(readView->data()[0], std::byte{1});
 }
 
 TEST(PosixSharedMemory, BlockOfAnotherUserIsAbsent) {

@@ -9,6 +9,7 @@
 
 #include "IntegrationSupport.h"
 #include "SimScript.h"
+#include "SimWindow.h"
 #include "platform/linux/PosixNamedEvents.h"
 #include "platform/linux/PosixSharedMemory.h"
 
@@ -206,13 +207,16 @@ protected:
     std::unique_ptr<GameSimulator> simulator_ = Start(names_);
     std::vector<double> waits_;
     std::vector<std::string> printed_;
-    SimScript script_{
-        *simulator_,
-        ScriptHooks{[this](std::chrono::duration<double> d) {
-                        waits_.push_back(d.count());
-                        return waits_.size() < 2;
-                    },
-                    [this](std::string_view text) { printed_.emplace_back(text); }, ":987654"}};
+    SimScript script_{simulator_->controls(),
+                      ScriptHooks{[this](std::chrono::duration<double> d) {
+                                      waits_.push_back(d.count());
+                                      return waits_.size() < 2;
+                                  },
+                                  [this](std::string_view text) { printed_.emplace_back(text); },
+                                  [](std::string_view title, std::string& error) {
+                                      return std::unique_ptr<SimWindowControls>(
+                                          SimWindow::Open(title, ":987654", error));
+                                  }}};
     std::string error_;
 };
 

@@ -10,6 +10,7 @@
 
 #include <fstream>
 
+#include "GuardHolder.h"
 #include "IntegrationSupport.h"
 
 namespace drovana {
@@ -20,47 +21,12 @@ using std::chrono::seconds;
 constexpr std::string_view kGuardName = "Drovana for ETS2/ATS";
 constexpr uid_t kNobody = 65534;
 
-// A child process that takes the guard and reports the result through a pipe, then waits to be
-// killed.
-struct GuardHolder {
-    pid_t pid = -1;
-    bool acquired = false;
-};
+using testing::GuardHolder;
+using testing::KillHard;
 
 GuardHolder StartHolder(const std::string& runtimeDir, const std::string& fallbackDir,
                         uid_t asUser = ::geteuid()) {
-    int report[2];
-    if (::pipe(report) != 0) {
-        return {};
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // A separate program shares none of our descriptors (a fork would share our lock).
-        for (int fd = 3; fd < 1024; ++fd) {
-            if (fd != report[1]) {
-                ::close(fd);
-            }
-        }
-        if (asUser != ::geteuid() && (::setgid(asUser) != 0 || ::setuid(asUser) != 0)) {
-            ::_exit(3);
-        }
-        FlockSingleInstance guard(runtimeDir, fallbackDir);
-        const char result = guard.acquire(kGuardName) ? '1' : '0';
-        [[maybe_unused]] auto ignored = ::write(report[1], &result, 1);
-        for (;;) {
-            ::pause();
-        }
-    }
-    ::close(report[1]);
-    char result = 0;
-    const bool got = ::read(report[0], &result, 1) == 1;
-    ::close(report[0]);
-    return {pid, got && result == '1'};
-}
-
-void KillHard(pid_t pid) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    return testing::StartGuardHolder(kGuardName, runtimeDir, fallbackDir, asUser);
 }
 
 class FlockSingleInstanceTest : public ::testing::Test {
@@ -102,15 +68,6 @@ TEST_F(FlockSingleInstanceTest, SecondCopyIsRefusedUntilTheFirstReleases) {
 
     FlockSingleInstance otherName(runtime_.path(), fallback_.path());
     EXPECT_TRUE(otherName.acquire("Another program"));
-}
-
-TEST_F(FlockSingleInstanceTest, GuardOfAKilledProcessIsReleased) {
-    const GuardHolder holder = StartHolder(runtime_.path(), fallback_.path());
-    ASSERT_TRUE(holder.acquired);
-    FlockSingleInstance guard(runtime_.path(), fallback_.path());
-    EXPECT_FALSE(guard.acquire(kGuardName));
-    KillHard(holder.pid);
-    EXPECT_TRUE(guard.acquire(kGuardName));
 }
 
 TEST_F(FlockSingleInstanceTest, StartedProgramsDoNotInheritTheGuard) {

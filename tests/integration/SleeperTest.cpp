@@ -19,18 +19,7 @@ void CountSignal(int) {
     ++gSignalsSeen;
 }
 
-TEST(PosixSleeper, SleepsAtLeastTheTimeAskedFor) {
-    PosixSleeper sleeper;
-    const auto start = Clock::now();
-    sleeper.sleepMilliseconds(150);
-    EXPECT_GE(Clock::now() - start, milliseconds(150));
-
-    const auto again = Clock::now();
-    sleeper.sleepMilliseconds(0);
-    sleeper.sleepMilliseconds(-5);
-    EXPECT_LT(Clock::now() - again, milliseconds(100));
-}
-
+// The sleeper contract runs in LinuxContractTest.cpp; here what only POSIX has.
 TEST(PosixSleeper, SignalsDoNotCutTheSleepShort) {
     struct sigaction action {};
     action.sa_handler = CountSignal;  // no SA_RESTART: nanosleep returns EINTR

@@ -58,7 +58,8 @@ for command in "${commands[@]}"; do
     check "$command is executable" test -x "$root/$command"
 done
 plugin="$root/usr/lib/drovana/plugins/libdrovana-telemetry.so"
-check "the plugin is in lib/drovana/plugins" test -s "$plugin"
+dll="$root/usr/lib/drovana/plugins/drovana-telemetry.dll"
+check "the plugins are in lib/drovana/plugins" test -s "$plugin" -a -s "$dll"
 for game in ets2 ats; do
     desktop="$root/usr/share/applications/drovana-$game.desktop"
     check "desktop entry of $game starts its profile" contains "$desktop" "Exec=drovana --game $game"
@@ -169,6 +170,7 @@ check "window appears" window_appears
 check "program runs in the ats profile" runs_in "$profiles/ats"
 check "the dialog asked" test "$(dialogs)" -eq 1
 check "the plugin is in ATS" same_file "$plugin" "$ats/bin/linux_x64/plugins/libdrovana-telemetry.so"
+check "the Windows plugin too" same_file "$dll" "$ats/bin/win_x64/plugins/drovana-telemetry.dll"
 check "ETS2 untouched" test ! -e "$ets2/bin/linux_x64/plugins"
 check "mph pack" record_is "$profiles/ats" usa
 check "USA break reminder" test -s "$profiles/ats/sound_driving_480.wav"
@@ -195,6 +197,7 @@ check "no second offer" test "$(dialogs)" -eq 2
 check "program ended on SIGTERM" stop_drovana
 check "drovana-plugin install" env HOME="$home" "$root/usr/games/drovana-plugin" install
 check "the plugin is in ETS2" same_file "$plugin" "$ets2/bin/linux_x64/plugins/libdrovana-telemetry.so"
+check "the Windows plugin too" same_file "$dll" "$ets2/bin/win_x64/plugins/drovana-telemetry.dll"
 check "drovana-plugin status: both games have it" \
     env HOME="$home" "$root/usr/games/drovana-plugin" status
 

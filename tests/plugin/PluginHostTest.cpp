@@ -1,73 +1,19 @@
 // The plugin in the game host: the telemetry block through events and channels, the objects'
 // life, version negotiation and the lines from Drovana. Each case runs against the built game
 // library and against the same code linked in.
-#include <gtest/gtest.h>
-#include <semaphore.h>
-#include <sys/wait.h>
-
-#include <fcntl.h>
 #include <chrono>
-#include <limits>
 #include <set>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
-#include "GameHost.h"
-#include "IntegrationSupport.h"
-#include "PluginTestSupport.h"
+#include "PluginTestCases.h"
 
 namespace drovana::testing {
 namespace {
 
 using namespace std::chrono_literals;
-namespace abi = plugin::abi;
-using gamehost::GameHost;
-using gamehost::HostOptions;
-
-constexpr PluginForm kForms[] = {PluginForm::SharedLibrary, PluginForm::Linked};
-
-bool IsOwnLine(const gamehost::LogLine& line) {
-    return line.text.rfind("drovana-telemetry", 0) == 0;
-}
-
-// What Drovana's lines became in the game log, in order.
-std::vector<std::string> ShownLines(const GameHost& host) {
-    std::vector<std::string> shown;
-    for (const auto& line : host.logLines()) {
-        if (!IsOwnLine(line)) {
-            EXPECT_EQ(line.type, abi::kLogMessage) << line.text;
-            shown.push_back(line.text);
-        }
-    }
-    return shown;
-}
-
-std::size_t Count(const GameHost& host, abi::LogType type) {
-    std::size_t count = 0;
-    for (const auto& line : host.logLines()) {
-        count += line.type == type ? 1U : 0U;
-    }
-    return count;
-}
-
-void ExpectNoViolation(const GameHost& host) {
-    for (const auto& violation : host.violations()) {
-        ADD_FAILURE() << violation;
-    }
-}
-
-class PluginTest : public ::testing::TestWithParam<PluginForm> {
-protected:
-    void SetUp() override {
-        ASSERT_FALSE(AnyGameLinkObject()) << "a game-link object exists before the test";
-        ASSERT_TRUE(plugin_.loadError().empty()) << plugin_.loadError();
-    }
-    void TearDown() override { EXPECT_FALSE(AnyGameLinkObject()) << "an object was left behind"; }
-
-    PluginUnderTest plugin_{GetParam()};
-};
 
 // ---- The telemetry block --------------------------------------------------------------------
 
@@ -227,33 +173,6 @@ TEST_P(PluginTest, VersionNegotiation) {
     }
 }
 
-TEST_P(PluginTest, ObjectsWhileInitialisedWithTheirModesAndSizes) {
-    GameHost host(plugin_.entryPoints());
-    ASSERT_EQ(host.init(), abi::kOk);
-    const struct {
-        const char* file;
-        long long minimumSize;
-    } objects[] = {{"SCSTelemetryExample", 98},
-                   {"SCSTelemetryLogInput", 4096},
-                   {"sem.SCSMemoryReady", 0},
-                   {"sem.SCSMemoryComplete", 0}};
-    for (const auto& object : objects) {
-        const auto file = StatObject(object.file);
-        ASSERT_TRUE(file.has_value()) << object.file;
-        EXPECT_EQ(file->mode, 0600U) << object.file;
-        EXPECT_GE(file->size, object.minimumSize) << object.file;
-    }
-    EXPECT_EQ(host.registeredEvents(),
-              (std::set<abi::EventId>{abi::kEventFrameStart, abi::kEventFrameEnd, abi::kEventPaused,
-                                      abi::kEventStarted}));
-    EXPECT_EQ(host.registeredChannels(),
-              (std::vector<std::string>{abi::kChannelGameTime, abi::kChannelTruckSpeed,
-                                        abi::kChannelSpeedLimit}));
-    host.shutdown();
-    EXPECT_FALSE(AnyGameLinkObject());
-    ExpectNoViolation(host);
-}
-
 TEST_P(PluginTest, InitAndShutdownRepeatWithinOneLoad) {
     GameHost host(plugin_.entryPoints());
     for (std::uint32_t round = 1; round <= 2; ++round) {
@@ -270,32 +189,6 @@ TEST_P(PluginTest, InitAndShutdownRepeatWithinOneLoad) {
         host.shutdown();
         EXPECT_FALSE(AnyGameLinkObject());
     }
-    ExpectNoViolation(host);
-}
-
-TEST_P(PluginTest, LeftoversOfACrashedGameAreTakenOver) {
-    WriteFileBytes("/dev/shm/SCSTelemetryExample", "stale");
-    WriteFileBytes("/dev/shm/SCSTelemetryLogInput", "");
-    sem_t* stale = ::sem_open("/SCSMemoryReady", O_CREAT, 0644, 3U);
-    ASSERT_NE(stale, SEM_FAILED);
-    ::sem_close(stale);
-
-    GameHost host(plugin_.entryPoints());
-    ASSERT_EQ(host.init(), abi::kOk);
-    auto block = TelemetryBlockView::Open();
-    ASSERT_TRUE(block.has_value());
-    EXPECT_EQ(block->values().clock, 0U);
-    EXPECT_TRUE(block->restIsZero());
-    EXPECT_EQ(StatObject("SCSTelemetryExample")->mode, 0600U);
-    EXPECT_EQ(StatObject("SCSTelemetryLogInput")->size, 4096);
-    sem_t* ready = ::sem_open("/SCSMemoryReady", 0);
-    ASSERT_NE(ready, SEM_FAILED);
-    int count = -1;
-    ::sem_getvalue(ready, &count);
-    ::sem_close(ready);
-    EXPECT_EQ(count, 0) << "old signals would read old lines";
-    EXPECT_EQ(StatObject("sem.SCSMemoryReady")->mode, 0600U);
-    host.shutdown();
     ExpectNoViolation(host);
 }
 
@@ -320,7 +213,7 @@ TEST(PluginFileTest, LoadsAndUnloadsTwiceInOneProcess) {
         host.setPaused(false);
         host.frame();
         ASSERT_TRUE(SendLine("round"));
-        ASSERT_TRUE(WaitUntil(
+        ASSERT_TRUE(Eventually(
             [&] {
                 host.frame();
                 return ShownLines(host) == std::vector<std::string>{"round"};
@@ -375,7 +268,7 @@ TEST_P(LineTest, ShownInTheGameLogOnTheGameThread) {
     ASSERT_EQ(host.init(), abi::kOk);
     host.frame();
     ASSERT_TRUE(SendLine(c.bytes, c.length));
-    EXPECT_TRUE(WaitUntil(
+    EXPECT_TRUE(Eventually(
         [&] {
             host.frame();
             return !ShownLines(host).empty();
@@ -435,45 +328,6 @@ TEST_P(PluginTest, LinesPastTheQueueAreCountedAsLost) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, PluginTest, ::testing::ValuesIn(kForms),
                          [](const auto& param) { return PluginFormName(param.param); });
-
-// ---- The command-line host ------------------------------------------------------------------
-
-TEST(GameHostProgramTest, PlaysFramesAndReportsTheTries) {
-    ASSERT_FALSE(AnyGameLinkObject());
-    ChildProcess host({DROVANA_GAME_HOST, "--started", "--clock", "600", "--seconds", "0.3",
-                       DROVANA_PLUGIN_FILE});
-    EXPECT_TRUE(host.waitForLine("init(1.02) -> -1", 10s));
-    EXPECT_TRUE(host.waitForLine("init(1.01) -> 0", 10s));
-    EXPECT_TRUE(host.waitForLine("shut down", 10s));
-    const auto status = host.wait(10s);
-    ASSERT_TRUE(status && WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
-    EXPECT_FALSE(AnyGameLinkObject());
-}
-
-TEST(GameHostProgramTest, ExitStatusTellsFailures) {
-    const struct {
-        const char* name;
-        std::vector<std::string> arguments;
-        int status;
-    } cases[] = {
-        {"help", {"--help"}, 0},
-        {"no plugin", {}, 2},
-        {"missing file", {"/nonexistent/libplugin.so"}, 2},
-        {"no version the plugin knows", {"--offer", "2.0", DROVANA_PLUGIN_FILE}, 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::string> argv{DROVANA_GAME_HOST};
-        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-        ChildProcess host(argv);
-        while (host.readLine(10s)) {
-        }
-        const auto status = host.wait(10s);
-        ASSERT_TRUE(status && WIFEXITED(*status));
-        EXPECT_EQ(WEXITSTATUS(*status), c.status);
-    }
-}
 
 }  // namespace
 }  // namespace drovana::testing

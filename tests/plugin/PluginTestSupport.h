@@ -12,6 +12,9 @@
 
 namespace drovana::testing {
 
+inline constexpr std::size_t kTelemetryBlockBytes = 98;
+inline constexpr std::size_t kMessageBlockBytes = 4096;
+
 // The plugin under test: the built game library loaded from its file, or the same code linked
 // into the test (with the test build's sanitizers).
 enum class PluginForm { SharedLibrary, Linked };
@@ -56,19 +59,25 @@ public:
 
 private:
     explicit TelemetryBlockView(const unsigned char* data) : data_(data) {}
-    const unsigned char* data_;
+    const unsigned char* data_;  // a view of kTelemetryBlockBytes
 };
 
-// The objects' files in /dev/shm: "SCSTelemetryExample", "sem.SCSMemoryReady", ...
+// Linux: the objects' files in /dev/shm: "SCSTelemetryExample", "sem.SCSMemoryReady", ...
 bool ObjectExists(std::string_view file);
-// Mode bits and size of such a file; nullopt when absent.
+// Linux: mode bits, size and owner of such a file; nullopt when absent.
 struct ObjectFile {
     unsigned mode;
     long long size;
     unsigned owner;
 };
 std::optional<ObjectFile> StatObject(std::string_view file);
+// Whether any of the four objects can be opened.
 bool AnyGameLinkObject();
+
+// Zeros, the u16 length (`length`, or the bytes' count) and the bytes: a message block as
+// Drovana writes it.
+void FillMessageBlock(unsigned char* block, std::string_view bytes,
+                      std::optional<std::uint16_t> length);
 
 // Writes a message block as Drovana does (zeros, the u16 length, the bytes) and posts
 // "SCSMemoryReady" while its count is 0. `length` may differ from bytes.size() to fake a bad

@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "platform/win32/AnsiText.h"
 #include "platform/win32/UniqueHandle.h"
 
 namespace drovana::testing {
@@ -60,6 +62,24 @@ public:
 
 private:
     HWND window_ = nullptr;
+};
+
+// A file mapping on the paging file, as the game's plugin makes it.
+struct CreatedMapping {
+    CreatedMapping(const std::string& name, std::size_t size)
+        : handle(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      static_cast<DWORD>(size), AnsiToWide(name).c_str())),
+          view(static_cast<std::byte*>(
+              ::MapViewOfFile(handle.get(), FILE_MAP_ALL_ACCESS, 0, 0, size))) {}
+    CreatedMapping(const CreatedMapping&) = delete;
+    CreatedMapping& operator=(const CreatedMapping&) = delete;
+    ~CreatedMapping() {
+        if (view != nullptr) {
+            ::UnmapViewOfFile(view);
+        }
+    }
+    UniqueHandle handle;
+    std::byte* view;
 };
 
 bool WriteFileBytes(const std::string& path, std::string_view bytes);

@@ -221,5 +221,64 @@ TEST_F(Win32ViewsTest, StatusBarPanelsRunToTheWindowsEdge) {
     EXPECT_GE(left, barRect.right - 2);
 }
 
+// The text of the tooltip `form` keeps over `control`.
+std::string ToolTipText(HWND form, HWND control) {
+    std::pair<HWND, HWND> found{form, nullptr};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& [owner, tooltip] = *reinterpret_cast<std::pair<HWND, HWND>*>(data);
+            char name[64] = {};
+            ::GetClassNameA(window, name, sizeof(name));
+            if (std::string(name) == TOOLTIPS_CLASSA && ::GetWindow(window, GW_OWNER) == owner) {
+                tooltip = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (found.second == nullptr) {
+        return "(no tooltip)";
+    }
+    char text[256] = {};
+    TOOLINFOA tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = form;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = text;
+    ::SendMessageA(found.second, TTM_GETTEXTA, sizeof(text), reinterpret_cast<LPARAM>(&tool));
+    return text;
+}
+
+// Keys through the program's own message loop and key preview, as they come from the keyboard.
+TEST_F(Win32ViewsTest, HotkeyDialogRecordsTabReturnAndSpaceAndStaysOpen) {
+    loop.setKeyPreview([&](const MSG& message) { return form3->PreviewKey(message); });
+    tacho.recorder().FormShow(tacho.settings());
+    ::ShowWindow(form3->handle(), SW_SHOW);
+    for (int key : {VK_TAB, VK_RETURN, VK_SPACE}) {
+        ::PostMessageA(form3->handle(), WM_KEYDOWN, static_cast<WPARAM>(key), 0);
+    }
+    const std::string expected = "[Tab][Return][Space]";
+    const DWORD until = ::GetTickCount() + 10000;
+    loop.runUntil([&] { return tacho.recorder().Edit1() == expected || ::GetTickCount() > until; });
+    const FormControls controls(kHotkeyDialog, kForm3FirstControl);
+    EXPECT_EQ(WindowText(::GetDlgItem(form3->handle(), controls.id("Edit1"))), expected);
+    EXPECT_TRUE(::IsWindowVisible(form3->handle()));
+    EXPECT_EQ(tacho.settings().hotkey_tacho, "[123]");
+    EXPECT_EQ(fake.files.writeCount, 0);
+}
+
+TEST_F(Win32ViewsTest, SaveFailureNoteEndsInAnEllipsisAndItsTooltipHoldsTheWholeText) {
+    fake.files.failWrites = true;
+    ASSERT_FALSE(tacho.panel().Button2Click().ok);
+    ::SendMessageA(form1->handle(), WM_TIMER, 2, 0);  // Timer2 shows the note
+    const FormControls controls(kMainWindow, kForm1FirstControl);
+    HWND note = ::GetDlgItem(form1->handle(), controls.id("SaveProblem"));
+    const std::string whole = "Saving failed: config.cfg: No space left on device";
+    EXPECT_EQ(WindowText(note), whole);
+    EXPECT_NE(StyleOf(note) & SS_ENDELLIPSIS, 0u);
+    EXPECT_EQ(ToolTipText(form1->handle(), note), whole);
+}
+
 }  // namespace
 }  // namespace drovana::win32

@@ -48,6 +48,8 @@ public:
     // Game minutes per real second; 0 stops the clock.
     void setRate(double minutesPerSecond) { state_.setRate(minutesPerSecond); }
 
+    // What the script commands set.
+    SimGameControls& controls() { return state_; }
     std::uint32_t clock() const { return state_.clock(); }
     double secondsSinceStart() const { return state_.secondsSinceStart(); }
 

@@ -1,16 +1,15 @@
 #include "SimScript.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
+
+#include "SimSupport.h"
 
 namespace drovana::sim {
 
 bool SimScript::ensureWindow(std::string& error) {
     if (!window_) {
-        window_ = SimWindow::Open(title_, hooks_.displayName, error);
+        window_ = hooks_.openWindow(title_, error);
     }
     return window_ != nullptr;
 }
@@ -31,24 +30,24 @@ SimScript::Outcome SimScript::run(std::string_view line, std::string& error) {
         if (!value || *value > 255) {
             return bad("expects a number from 0 to 255");
         }
-        simulator_.setActive(static_cast<std::uint8_t>(*value));
+        game_.setActive(static_cast<std::uint8_t>(*value));
     } else if (command == "clock") {
         const auto value = ParseNumber<std::uint32_t>(argument);
         if (!value) {
             return bad("expects whole minutes from 0 to 4294967295");
         }
-        simulator_.setClock(*value);
+        game_.setClock(*value);
     } else if (command == "speed" || command == "limit" || command == "rate" || command == "wait") {
         const auto value = ParseNumber<double>(argument);
         if (!value || (command == "wait" && *value < 0.0)) {
             return bad("expects a number");
         }
         if (command == "speed") {
-            simulator_.setSpeedKmh(*value);
+            game_.setSpeedKmh(*value);
         } else if (command == "limit") {
-            simulator_.setLimitKmh(*value);
+            game_.setLimitKmh(*value);
         } else if (command == "rate") {
-            simulator_.setRate(*value);
+            game_.setRate(*value);
         } else if (!hooks_.wait(std::chrono::duration<double>(*value))) {
             return Outcome::Quit;
         }

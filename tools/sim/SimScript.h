@@ -6,9 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "GameSimulator.h"
-#include "SimSupport.h"
-#include "SimWindow.h"
+#include "SimControls.h"
 
 namespace drovana::sim {
 
@@ -20,16 +18,17 @@ struct ScriptHooks {
     std::function<bool(std::chrono::duration<double>)> wait;
     // Writes one output line (the runner adds nothing; the caller stamps it).
     std::function<void(std::string_view)> print;
-    std::string displayName;  // for the window; empty: $DISPLAY
+    // Opens and shows the game window; nullptr and a reason in `error` when it cannot.
+    std::function<std::unique_ptr<SimWindowControls>(std::string_view title, std::string& error)>
+        openWindow;
 };
 
-// Runs simulator commands, one per line (see CommandHelp()).
+// Runs simulator commands, one per line (see CommandHelp()), for both simulators.
 class SimScript {
 public:
     enum class Outcome { Continue, Quit, Error };
 
-    SimScript(GameSimulator& simulator, ScriptHooks hooks)
-        : simulator_(simulator), hooks_(std::move(hooks)) {}
+    SimScript(SimGameControls& game, ScriptHooks hooks) : game_(game), hooks_(std::move(hooks)) {}
 
     // Runs one command line; blank lines and lines starting with "#" do nothing. On Error,
     // `error` says what was wrong and nothing has changed.
@@ -38,10 +37,10 @@ public:
 private:
     bool ensureWindow(std::string& error);
 
-    GameSimulator& simulator_;
+    SimGameControls& game_;
     ScriptHooks hooks_;
     std::string title_{kDefaultWindowTitle};
-    std::unique_ptr<SimWindow> window_;
+    std::unique_ptr<SimWindowControls> window_;
 };
 
 }  // namespace drovana::sim

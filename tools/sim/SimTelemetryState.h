@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "SimControls.h"
+
 namespace drovana::sim {
 
 struct GameLine {
@@ -20,7 +22,7 @@ struct GameLine {
 // The game's side of the link without its objects, shared by the Linux and the Windows
 // simulator: flag, clock, speed and limit, written to the telemetry block on every change; a
 // thread that advances the clock at the rate; and the lines taken so far.
-class SimTelemetryState {
+class SimTelemetryState final : public SimGameControls {
 public:
     using LineHandler = std::function<void(const GameLine&)>;
 
@@ -28,14 +30,14 @@ public:
     SimTelemetryState(std::byte* telemetry, LineHandler onLine);
     SimTelemetryState(const SimTelemetryState&) = delete;
     SimTelemetryState& operator=(const SimTelemetryState&) = delete;
-    ~SimTelemetryState();
+    ~SimTelemetryState() override;
 
-    void setActive(std::uint8_t active);
-    void setClock(std::uint32_t gameMinutes);
-    void setSpeedKmh(double kmh);  // written as m/s, 32-bit float
-    void setLimitKmh(double kmh);
+    void setActive(std::uint8_t active) override;
+    void setClock(std::uint32_t gameMinutes) override;
+    void setSpeedKmh(double kmh) override;  // written as m/s, 32-bit float
+    void setLimitKmh(double kmh) override;
     // Game minutes per real second; 0 stops the clock.
-    void setRate(double minutesPerSecond);
+    void setRate(double minutesPerSecond) override;
 
     std::uint32_t clock() const;
     double secondsSinceStart() const;

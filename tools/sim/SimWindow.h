@@ -4,13 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "SimControls.h"
+
 struct _XDisplay;
 
 namespace drovana::sim {
 
 // A plain X11 top-level window with a title, standing in for the game window. It takes the
 // focus with and without a window manager.
-class SimWindow {
+class SimWindow final : public SimWindowControls {
 public:
     // Opens its own connection to `displayName` (empty: $DISPLAY), shows the window and gives it
     // the focus. nullptr and a reason in `error` when there is no display.
@@ -18,12 +20,12 @@ public:
                                            std::string& error);
     SimWindow(const SimWindow&) = delete;
     SimWindow& operator=(const SimWindow&) = delete;
-    ~SimWindow();
+    ~SimWindow() override;
 
-    void setTitle(std::string_view title);  // _NET_WM_NAME (UTF-8) and WM_NAME
-    void show();                            // maps it again (if hidden) and focuses it
-    void focus();                           // nothing while hidden
-    void hide();
+    void setTitle(std::string_view title) override;  // _NET_WM_NAME (UTF-8) and WM_NAME
+    void show() override;                            // maps it again (if hidden) and focuses it
+    void focus() override;                           // nothing while hidden
+    void hide() override;
     unsigned long id() const { return window_; }
 
 private:

@@ -18,6 +18,7 @@
 
 #include "GameSimulator.h"
 #include "SimScript.h"
+#include "SimWindow.h"
 #include "platform/linux/UniqueFd.h"
 
 namespace {
@@ -196,11 +197,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         output.print("ready");
-        SimScript runner(*simulator,
+        SimScript runner(simulator->controls(),
                          drovana::sim::ScriptHooks{
                              [&stop](std::chrono::duration<double> d) { return stop.wait(d); },
                              [&output](std::string_view text) { output.print(text); },
-                             {}});
+                             [](std::string_view title, std::string& windowError) {
+                                 return std::unique_ptr<drovana::sim::SimWindowControls>(
+                                     drovana::sim::SimWindow::Open(title, {}, windowError));
+                             }});
         for (const std::string& command : options->startCommands) {
             if (runner.run(command, error) == SimScript::Outcome::Error) {
                 std::fprintf(stderr, "drovana-sim: --%s\n", error.c_str());

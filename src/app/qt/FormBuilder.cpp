@@ -144,10 +144,13 @@ QRect LineGeometry(const ControlDescription& control) {
 void ApplyLook(QWidget& widget, const ControlDescription& control) {
     widget.setFont(ToFont(control.look));
     if (control.look.colour != Colour::WindowText) {
-        QPalette palette = widget.palette();
+        // On the form's button-face background a child's text role would be ButtonText; a
+        // coloured label keeps WindowText so that its own colour is drawn.
         const bool button = control.kind == ControlKind::FlatButton;
-        palette.setColor(button ? QPalette::ButtonText : QPalette::WindowText,
-                         ToColour(control.look.colour));
+        const QPalette::ColorRole role = button ? QPalette::ButtonText : QPalette::WindowText;
+        widget.setForegroundRole(role);
+        QPalette palette = widget.palette();
+        palette.setColor(role, ToColour(control.look.colour));
         widget.setPalette(palette);
     }
 }
@@ -171,6 +174,11 @@ void ApplyControl(QWidget& widget, const ControlDescription& control) {
 }
 
 }  // namespace
+
+void SetElidedText(QLabel& label, const QString& text) {
+    label.setText(label.fontMetrics().elidedText(text, Qt::ElideRight, label.width()));
+    label.setToolTip(text);
+}
 
 QRect ToRect(const Place& place) {
     return {place.left, place.top, place.width, place.height};

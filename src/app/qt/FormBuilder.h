@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QString>
 #include <QWidget>
 #include <string_view>
@@ -26,5 +27,8 @@ Widget& Child(const QWidget& form, std::string_view name) {
 }
 
 QRect ToRect(const Place& place);
+
+// A label of the elided look: the text cut to its width with "...", the whole in its tooltip.
+void SetElidedText(QLabel& label, const QString& text);
 
 }  // namespace drovana::qt

@@ -26,6 +26,12 @@ namespace {
 
 constexpr int kEscape = 27;
 
+// Arrows, Home, End ... carry no text; X11 gives Delete the DEL character, which types nothing
+// either (on Windows it sends no character at all).
+bool TypesACharacter(const QKeyEvent& key) {
+    return !key.text().isEmpty() && key.text() != QChar(0x7F);
+}
+
 std::string ToAnsi(const QString& text) {
     return text.toLatin1().toStdString();
 }
@@ -149,8 +155,7 @@ void TForm1::refreshFromCore() {
     Label7->setText(FromAnsi(tachograph_.label7()));
     Label14->setVisible(tachograph_.label14Visible());
     const QString problem = FromAnsi(tachograph_.problem());
-    problemLabel_->setText(problem);
-    problemLabel_->setToolTip(problem);
+    SetElidedText(*problemLabel_, problem);
     problemLabel_->setVisible(!problem.isEmpty());
     ShowNotices(tachograph_.TakeNotices(), *RxTrayIcon1);
 }
@@ -171,7 +176,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         const auto edit = std::find(edits_.begin(), edits_.end(), watched);
-        if (edit != edits_.end() && !key->text().isEmpty()) {
+        if (edit != edits_.end() && TypesACharacter(*key)) {
             const QByteArray typed = key->text().toLatin1();
             if (!SettingsPanel::EditKeyPress(typed.isEmpty() ? '\0' : typed.front())) {
                 return true;

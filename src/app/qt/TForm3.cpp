@@ -83,7 +83,8 @@ bool TForm3::FormKeyDown(int virtualKey) {
 }
 
 void TForm3::mousePressEvent(QMouseEvent* event) {
-    if (Edit1ClickArea().contains(event->position().toPoint())) {
+    if (event->button() == Qt::LeftButton &&
+        Edit1ClickArea().contains(event->position().toPoint())) {
         tachograph_.recorder().Edit1ImageClick();
         refreshFromRecorder();
     }

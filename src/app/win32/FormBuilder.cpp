@@ -33,8 +33,12 @@ HFONT FontOf(const Look& look, const Fonts& fonts) {
     return look.bold ? fonts.bold.get() : fonts.normal.get();
 }
 
-// Fixed-size labels clip a text that does not fit instead of wrapping it out of sight.
+// Fixed-size labels clip a text that does not fit instead of wrapping it out of sight; an elided
+// one ends in "..." and takes the mouse for its tooltip.
 DWORD LabelStyle(const Look& look) {
+    if (look.elided) {
+        return SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS | SS_NOTIFY;
+    }
     switch (look.align) {
         case Align::Centre:
             return SS_CENTER | SS_NOPREFIX;

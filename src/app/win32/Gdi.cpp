@@ -1,5 +1,7 @@
 #include "app/win32/Gdi.h"
 
+#include <commctrl.h>
+
 #include <string>
 
 #include "app/Messages.h"
@@ -11,6 +13,16 @@ UniqueFont MakeFont(const char* face, int weight) {
     return UniqueFont(::CreateFontA(-11, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                     DEFAULT_PITCH | FF_DONTCARE, face));
+}
+
+TOOLINFOA ToolOf(HWND control, const std::string* text) {
+    TOOLINFOA tool{};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = ::GetParent(control);
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = const_cast<char*>(text == nullptr ? "" : text->c_str());
+    return tool;
 }
 
 }  // namespace
@@ -72,6 +84,21 @@ std::string WindowText(HWND window) {
     const int copied = ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
     text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
     return text;
+}
+
+HWND MakeToolTip(HWND form, HWND control) {
+    HWND tooltip = ::CreateWindowExA(
+        WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form, nullptr,
+        reinterpret_cast<HINSTANCE>(::GetWindowLongPtrA(form, GWLP_HINSTANCE)), nullptr);
+    TOOLINFOA tool = ToolOf(control, nullptr);
+    ::SendMessageA(tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    return tooltip;
+}
+
+void SetToolTipText(HWND tooltip, HWND control, const std::string& text) {
+    TOOLINFOA tool = ToolOf(control, &text);
+    ::SendMessageA(tooltip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void ShowError(HWND owner, const std::string& text) {

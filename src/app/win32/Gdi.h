@@ -60,6 +60,10 @@ RECT CentredWindowRect(int clientWidth, int clientHeight, DWORD style, DWORD exS
 
 std::string WindowText(HWND window);
 
+// A tooltip over `control`, owned by its form; SetToolTipText changes what it says.
+HWND MakeToolTip(HWND form, HWND control);
+void SetToolTipText(HWND tooltip, HWND control, const std::string& text);
+
 // A message box with the program's name and the error icon.
 void ShowError(HWND owner, const std::string& text);
 

@@ -74,6 +74,7 @@ TForm1::TForm1(HINSTANCE instance, Tachograph& tachograph, TForm3& hotkeyDialog,
     window_ = CreateForm(instance, kWindowClass, kMainWindow, kStyle, kExStyle, this);
     RxTrayIcon1 = std::make_unique<TrayIcon>(window_, kTrayMessage, smallIcon_);
     controls_.build(window_, fonts_);
+    problemTip_ = MakeToolTip(window_, control("SaveProblem"));
     for (std::size_t i = 0; i < kLimitEdits.size(); ++i) {
         ::SetWindowSubclass(control(kLimitEdits[i]), &TForm1::EditProc, i,
                             reinterpret_cast<DWORD_PTR>(this));
@@ -254,6 +255,7 @@ void TForm1::refreshFromCore() {
     if (problem != shownProblem_) {
         shownProblem_ = problem;
         SetText(control("SaveProblem"), problem);
+        SetToolTipText(problemTip_, control("SaveProblem"), problem);
         ::ShowWindow(control("SaveProblem"), problem.empty() ? SW_HIDE : SW_SHOWNA);
     }
     showNotices();

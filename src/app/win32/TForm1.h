@@ -73,6 +73,7 @@ private:
     bool closing_ = false;
     bool inTick_ = false;
     std::string shownProblem_;
+    HWND problemTip_ = nullptr;  // the whole note; the label may end in "..."
 };
 
 }  // namespace drovana::win32

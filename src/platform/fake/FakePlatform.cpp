@@ -126,7 +126,7 @@ std::unique_ptr<NamedEvent> FakeEvents::open(std::string_view name, Access acces
 }
 
 void FakeSleeper::sleepMilliseconds(int milliseconds) {
-    totalMilliseconds += milliseconds;
+    totalMilliseconds += std::max(milliseconds, 0);
     log_.add("sleep " + std::to_string(milliseconds));
 }
 

@@ -160,7 +160,7 @@ bool Win32FileSystem::writeFile(std::string_view name, std::string_view contents
     std::string temporaryName;
     UniqueHandle file = CreateTemporaryFile(target, temporaryName);
     if (!file) {
-        error = target + ": " + LastErrorText();
+        error = LastErrorText();
         return false;
     }
     const bool written = WriteAll(file.get(), contents) && ::FlushFileBuffers(file.get());
@@ -175,7 +175,7 @@ bool Win32FileSystem::writeFile(std::string_view name, std::string_view contents
         reason = LastErrorText();
     }
     ::DeleteFileA(temporaryName.c_str());
-    error = target + ": " + reason;
+    error = reason;
     return false;
 }
 
@@ -184,7 +184,7 @@ bool Win32FileSystem::renameFile(std::string_view from, std::string_view to, std
     if (::MoveFileExA(std::string(from).c_str(), std::string(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
         return true;
     }
-    error = std::string(from) + ": " + LastErrorText();
+    error = LastErrorText();
     return false;
 }
 

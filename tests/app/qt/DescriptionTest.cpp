@@ -97,7 +97,7 @@ void ExpectLook(const QWidget& widget, const ControlDescription& control) {
         EXPECT_EQ(HorizontalAlignment(widget), Expected(control.look.align));
     }
     if (control.look.colour == Colour::Red) {
-        EXPECT_EQ(widget.palette().color(QPalette::WindowText).name(), "#ff0000");
+        EXPECT_EQ(widget.palette().color(widget.foregroundRole()).name(), "#ff0000");
     }
     if (control.look.colour == Colour::HotTracking) {
         EXPECT_NE(widget.palette().color(widget.foregroundRole()),

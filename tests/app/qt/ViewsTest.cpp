@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <vector>
 
 #include "ViewsFixture.h"
 
@@ -35,6 +36,58 @@ TEST_F(ViewsTest, EditsTakeDigitsAndBackspaceOnlyAndSaveFollowsTheFingerprint) {
     EXPECT_FALSE(save->isEnabled());
     ASSERT_NE(fake.files.find("config.cfg"), nullptr);
     EXPECT_NE(fake.files.find("config.cfg")->find("max_driving_time=5409\r\n"), std::string::npos);
+}
+
+// A key as the X11 platform delivers it: Delete carries the DEL character there.
+void PressAsOnX11(QWidget* widget, Qt::Key key) {
+    if (key != Qt::Key_Delete) {
+        QTest::keyClick(widget, key);
+        return;
+    }
+    const QString del(QChar(0x7F));
+    QTest::sendKeyEvent(QTest::Press, widget, key, del, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, widget, key, del, Qt::NoModifier);
+}
+
+struct NoCharacterKeysCase {
+    const char* name;
+    std::vector<Qt::Key> keys;  // pressed in "540" with the cursor at its end
+    QString text;
+    bool saveEnabled;
+};
+const NoCharacterKeysCase kNoCharacterKeysCases[] = {
+    {.name = "HomeThenDelete",
+     .keys = {Qt::Key_Home, Qt::Key_Delete},
+     .text = "40",
+     .saveEnabled = true},
+    {.name = "LeftThenDelete",
+     .keys = {Qt::Key_Left, Qt::Key_Delete},
+     .text = "54",
+     .saveEnabled = true},
+    {.name = "DeleteAtTheEnd", .keys = {Qt::Key_Delete}, .text = "540", .saveEnabled = false},
+    {.name = "TypedDigitDeletedAgain",
+     .keys = {Qt::Key_Home, Qt::Key_1, Qt::Key_Left, Qt::Key_Delete},
+     .text = "540",
+     .saveEnabled = false},
+    {.name = "EndThenBackspace",
+     .keys = {Qt::Key_Home, Qt::Key_End, Qt::Key_Backspace},
+     .text = "54",
+     .saveEnabled = true},
+};
+
+TEST_F(ViewsTest, KeysThatTypeNoCharacterReachTheEditsAndSaveFollows) {
+    auto* edit1 = Control<QLineEdit>(*form1, "Edit1");
+    auto* save = Control<QPushButton>(*form1, "Button2");
+    edit1->setFocus();
+    for (const NoCharacterKeysCase& row : kNoCharacterKeysCases) {
+        SCOPED_TRACE(row.name);
+        edit1->setText("540");
+        for (Qt::Key key : row.keys) {
+            PressAsOnX11(edit1, key);
+        }
+        EXPECT_EQ(edit1->text(), row.text);
+        EXPECT_EQ(save->isEnabled(), row.saveEnabled);
+    }
 }
 
 TEST_F(ViewsTest, PresetsFillTheEditsAndTakeEffectAtOnce) {
@@ -100,7 +153,12 @@ TEST_F(ViewsTest, FailedPeriodicSaveShowsANoteUntilASaveSucceeds) {
     }
     form1->refreshFromCore();
     EXPECT_TRUE(note->isVisible());
-    EXPECT_TRUE(note->text().startsWith("Saving failed"));
+    // One prefix, cut to the label's width; the whole text in the tooltip.
+    const QString whole = "Saving failed: config.cfg: No space left on device";
+    EXPECT_EQ(note->toolTip(), whole);
+    EXPECT_TRUE(note->text().endsWith(QChar(0x2026))) << note->text().toStdString();
+    EXPECT_TRUE(whole.startsWith(note->text().chopped(1)));
+    EXPECT_LE(note->fontMetrics().horizontalAdvance(note->text()), note->width());
 
     fake.files.failWrites = false;
     for (int tick = 0; tick < 6; ++tick) {
@@ -108,6 +166,35 @@ TEST_F(ViewsTest, FailedPeriodicSaveShowsANoteUntilASaveSucceeds) {
     }
     form1->refreshFromCore();
     EXPECT_FALSE(note->isVisible());
+}
+
+// Whether some pixel of the widget as drawn is clearly red.
+bool DrawsRed(QWidget& widget) {
+    const QImage image = widget.grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.red() > 200 && pixel.green() < 80 && pixel.blue() < 80) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(ViewsTest, TelemetryWarningAndSaveFailureNoteAreDrawnInRed) {
+    fake.showGameWindow();
+    fake.files.failWrites = true;
+    tacho.Timer2Timer();  // no telemetry block
+    EXPECT_FALSE(tacho.panel().Button2Click().ok);
+    form1->refreshFromCore();
+    for (const char* name : {"Label14", "SaveProblem"}) {
+        SCOPED_TRACE(name);
+        auto* label = Control<QLabel>(*form1, name);
+        ASSERT_TRUE(label->isVisible());
+        EXPECT_TRUE(DrawsRed(*label));
+    }
+    EXPECT_FALSE(DrawsRed(*Control<QLabel>(*form1, "Label10")));
 }
 
 TEST_F(ViewsTest, HotkeyDialogRecordsCtrlF12AndStoresTheCodes) {
@@ -129,6 +216,11 @@ TEST_F(ViewsTest, HotkeyDialogRecordsCtrlF12AndStoresTheCodes) {
     ASSERT_NE(fake.files.find("config.cfg"), nullptr);
     EXPECT_NE(fake.files.find("config.cfg")->find("hotkey_tacho=[17][123]\r\n"), std::string::npos);
 
+    // Only the left button clears the field.
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseClick(form3.get(), button, Qt::NoModifier, QPoint(100, 55));
+        EXPECT_EQ(edit1->text(), "[Ctrl][F12]");
+    }
     QTest::mouseClick(form3.get(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 55));
     EXPECT_EQ(edit1->text(), "");
 
@@ -137,6 +229,20 @@ TEST_F(ViewsTest, HotkeyDialogRecordsCtrlF12AndStoresTheCodes) {
     EXPECT_EQ(edit1->text(), "[Shift][Esc]");
     EXPECT_FALSE(form3->isVisible());
     EXPECT_EQ(tacho.settings().hotkey_tacho, "[17][123]");
+}
+
+// Keys that move the focus, press a default button or click a focused one elsewhere are
+// recorded here like any other, and do nothing else.
+TEST_F(ViewsTest, HotkeyDialogRecordsTabReturnAndSpaceAndStaysOpen) {
+    form3->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form3.get()));
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Space}) {
+        QTest::keyClick(form3.get(), key);
+    }
+    EXPECT_EQ(Control<QLineEdit>(*form3, "Edit1")->text(), "[Tab][Return][Space]");
+    EXPECT_TRUE(form3->isVisible());
+    EXPECT_EQ(tacho.settings().hotkey_tacho, "[123]");
+    EXPECT_EQ(fake.files.writeCount, 0);
 }
 
 }  // namespace

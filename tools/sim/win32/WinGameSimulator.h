@@ -67,6 +67,8 @@ public:
     // Game minutes per real second; 0 stops the clock.
     void setRate(double minutesPerSecond) { state_.setRate(minutesPerSecond); }
 
+    // What the script commands set.
+    SimGameControls& controls() { return state_; }
     std::uint32_t clock() const { return state_.clock(); }
     std::vector<WinGameLine> lines() const { return state_.lines(); }
     // Waits until at least `count` lines have been taken; false on time-out.

@@ -8,13 +8,14 @@
 #include <iostream>
 #include <string>
 
+#include "SimScript.h"
 #include "WinGameSimulator.h"
-#include "WinSimCommands.h"
+#include "WinSimWindow.h"
 
 namespace {
 
+using drovana::sim::SimScript;
 using drovana::sim::WinGameSimulator;
-using drovana::sim::WinSimCommands;
 
 constexpr std::string_view kUsage =
     "Usage: drovana-sim [options]\n"
@@ -42,15 +43,15 @@ constexpr std::string_view kUsage =
 
 // Runs the commands of `input` until its end or a quit: 0, 2 after a bad command in a script
 // file, or -1 at the end of the input.
-int RunInput(std::istream& input, bool isScript, WinSimCommands& commands) {
+int RunInput(std::istream& input, bool isScript, SimScript& commands) {
     std::string line;
     for (int lineNumber = 1; std::getline(input, line); ++lineNumber) {
         std::string error;
         const auto outcome = commands.run(line, error);
-        if (outcome == WinSimCommands::Outcome::Quit) {
+        if (outcome == SimScript::Outcome::Quit) {
             return 0;
         }
-        if (outcome == WinSimCommands::Outcome::Error) {
+        if (outcome == SimScript::Outcome::Error) {
             std::fprintf(stderr, "drovana-sim: line %d: %s\n", lineNumber, error.c_str());
             if (isScript) {
                 return 2;
@@ -91,15 +92,19 @@ int main(int argc, char** argv) {
             return 1;
         }
         output.print("ready");
-        WinSimCommands commands(
-            *simulator,
-            [](std::chrono::duration<double> pause) {
-                ::Sleep(static_cast<DWORD>(pause.count() * 1000.0));
-                return true;
-            },
-            [&output](std::string_view text) { output.print(text); });
+        SimScript commands(
+            simulator->controls(),
+            drovana::sim::ScriptHooks{[](std::chrono::duration<double> pause) {
+                                          ::Sleep(static_cast<DWORD>(pause.count() * 1000.0));
+                                          return true;
+                                      },
+                                      [&output](std::string_view text) { output.print(text); },
+                                      [](std::string_view title, std::string& windowError) {
+                                          return std::unique_ptr<drovana::sim::SimWindowControls>(
+                                              drovana::sim::WinSimWindow::Open(title, windowError));
+                                      }});
         for (const std::string& command : options.startCommands) {
-            if (commands.run(command, error) == WinSimCommands::Outcome::Error) {
+            if (commands.run(command, error) == SimScript::Outcome::Error) {
                 std::fprintf(stderr, "drovana-sim: --%s\n", error.c_str());
                 return 2;
             }

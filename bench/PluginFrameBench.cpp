@@ -1,0 +1,157 @@
+// The plugin's own work per game frame: frame start, the three channel callbacks, frame end,
+// against a minimal game that only keeps the callbacks. Without a line waiting, and with one
+// line to show (taken by the worker beforehand, outside the timing). Creates the game link's
+// objects: run it where no game or drovana-sim runs (e.g. in a private /dev/shm).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <semaphore.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TelemetryAbi.h"
+
+namespace {
+
+namespace abi = drovana::plugin::abi;
+
+struct Registered {
+    abi::EventCallback events[8] = {};
+    void* eventContexts[8] = {};
+    struct Channel {
+        abi::ChannelCallback callback;
+        void* context;
+        abi::ValueType type;
+        std::string name;
+    };
+    std::vector<Channel> channels;
+    std::size_t logCalls = 0;
+};
+Registered game;
+
+void Log(abi::LogType, const char*) {
+    ++game.logCalls;
+}
+abi::Result RegisterEvent(abi::EventId event, abi::EventCallback callback, void* context) {
+    game.events[event] = callback;
+    game.eventContexts[event] = context;
+    return abi::kOk;
+}
+abi::Result UnregisterEvent(abi::EventId event) {
+    game.events[event] = nullptr;
+    return abi::kOk;
+}
+abi::Result RegisterChannel(const char* name, std::uint32_t, abi::ValueType type, abi::ChannelFlags,
+                            abi::ChannelCallback callback, void* context) {
+    game.channels.push_back({callback, context, type, name});
+    return abi::kOk;
+}
+abi::Result UnregisterChannel(const char*, std::uint32_t, abi::ValueType) {
+    return abi::kOk;
+}
+
+void Fire(abi::EventId event, const void* info) {
+    game.events[event](event, info, game.eventContexts[event]);
+}
+
+void Frame(std::uint32_t clock) {
+    static const abi::FrameStart start{};
+    Fire(abi::kEventFrameStart, &start);
+    for (const auto& channel : game.channels) {
+        abi::Value value{};
+        value.type = channel.type;
+        if (channel.type == abi::kTypeU32) {
+            value.u32 = clock;
+        } else {
+            value.f32 = 22.5F;
+        }
+        channel.callback(channel.name.c_str(), abi::kNilIndex, &value, channel.context);
+    }
+    Fire(abi::kEventFrameEnd, nullptr);
+}
+
+// Writes a line into the message block and signals it, as Drovana does.
+void SendLine(const char* text) {
+    const int fd = ::shm_open("/SCSTelemetryLogInput", O_RDWR, 0);
+    auto* block = static_cast<unsigned char*>(
+        ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+    ::close(fd);
+    const std::size_t length = std::strlen(text);
+    std::memset(block, 0, 4096);
+    block[0] = static_cast<unsigned char>(length);
+    std::memcpy(block + 2, text, length);
+    ::munmap(block, 4096);
+    sem_t* ready = ::sem_open("/SCSMemoryReady", 0);
+    ::sem_post(ready);
+    ::sem_close(ready);
+}
+
+class PluginSession {
+public:
+    PluginSession() {
+        game = Registered{};
+        abi::TelemetryInitParams params{};
+        params.common = {"Euro Truck Simulator 2", "eut2", abi::MakeVersion(1, 18), 0, &Log};
+        params.registerForEvent = &RegisterEvent;
+        params.unregisterFromEvent = &UnregisterEvent;
+        params.registerForChannel = &RegisterChannel;
+        params.unregisterFromChannel = &UnregisterChannel;
+        ok_ = scs_telemetry_init(abi::kTelemetryVersion101, &params) == abi::kOk;
+        Fire(abi::kEventStarted, nullptr);
+    }
+    PluginSession(const PluginSession&) = delete;
+    PluginSession& operator=(const PluginSession&) = delete;
+    ~PluginSession() {
+        if (ok_) {
+            scs_telemetry_shutdown();
+        }
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = false;
+};
+
+void FrameWithoutLine(benchmark::State& state) {
+    PluginSession session;
+    if (!session.ok()) {
+        state.SkipWithError("init failed: the game link's objects are in use?");
+        return;
+    }
+    std::uint32_t clock = 1000;
+    for (auto _ : state) {
+        Frame(++clock);
+    }
+}
+BENCHMARK(FrameWithoutLine);
+
+void FrameShowingALine(benchmark::State& state) {
+    PluginSession session;
+    if (!session.ok()) {
+        state.SkipWithError("init failed: the game link's objects are in use?");
+        return;
+    }
+    std::uint32_t clock = 1000;
+    std::size_t shown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::size_t before = game.logCalls;
+        SendLine("Rest time: 0:45 (11:00)    Full day drive time: 4:30 (4:30/9:00)");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the worker takes it
+        state.ResumeTiming();
+        Frame(++clock);
+        shown += game.logCalls - before;
+    }
+    state.counters["lines_shown_per_frame"] =
+        benchmark::Counter(static_cast<double>(shown), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(FrameShowingALine)->Iterations(1000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,169 @@
+// The port contracts against the Linux adapters, on the real kernel objects and disk.
+#include <semaphore.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "FileSystemContract.h"
+#include "GuardHolder.h"
+#include "IntegrationSupport.h"
+#include "NamedEventsContract.h"
+#include "SharedMemoryContract.h"
+#include "SimObjects.h"
+#include "SingleInstanceContract.h"
+#include "SleeperContract.h"
+#include "platform/linux/FlockSingleInstance.h"
+#include "platform/linux/PosixFileSystem.h"
+#include "platform/linux/PosixNamedEvents.h"
+#include "platform/linux/PosixSharedMemory.h"
+#include "platform/linux/PosixSleeper.h"
+
+namespace drovana::contract {
+namespace {
+
+// The pid of a child that has ended and been reaped: no process has it now.
+std::string EndedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return std::to_string(child);
+}
+
+class PosixFolder final : public CurrentFolderHarness {
+public:
+    FileSystem& files() override { return files_; }
+    void hide(const std::string&) override {}  // a leading dot hides, nothing else
+    std::string endedProcessId() override { return EndedProcessId(); }
+    std::string liveProcessId() override { return std::to_string(::getppid()); }
+
+private:
+    testing::TempDir dir_;
+    testing::ScopedCurrentDirectory here_{dir_.path()};
+    PosixFileSystem files_;
+};
+
+class PosixOwnedBlock final : public OwnedBlock {
+public:
+    explicit PosixOwnedBlock(std::unique_ptr<sim::CreatedSharedMemory> block)
+        : block_(std::move(block)) {}
+    std::byte* data() override { return block_->data(); }
+
+private:
+    std::unique_ptr<sim::CreatedSharedMemory> block_;
+};
+
+class PosixMemory final : public SharedMemoryHarness {
+public:
+    SharedMemory& memory() override { return memory_; }
+    std::string uniqueName(const std::string& prefix) override {
+        return testing::UniqueName(prefix);
+    }
+    std::unique_ptr<OwnedBlock> create(const std::string& name, std::size_t size) override {
+        std::string error;
+        auto block = sim::CreatedSharedMemory::Create(name, size, false, error);
+        EXPECT_NE(block, nullptr) << error;
+        return block ? std::make_unique<PosixOwnedBlock>(std::move(block)) : nullptr;
+    }
+
+private:
+    PosixSharedMemory memory_;
+};
+
+class PosixOwnedEvent final : public OwnedEvent {
+public:
+    explicit PosixOwnedEvent(std::unique_ptr<sim::CreatedSemaphore> semaphore)
+        : semaphore_(std::move(semaphore)) {}
+    bool takeSignal() override { return ::sem_trywait(semaphore_->get()) == 0; }
+
+private:
+    std::unique_ptr<sim::CreatedSemaphore> semaphore_;
+};
+
+class PosixEvents final : public NamedEventsHarness {
+public:
+    NamedEvents& events() override { return events_; }
+    std::string uniqueName(const std::string& prefix) override {
+        return testing::UniqueName(prefix);
+    }
+    std::unique_ptr<OwnedEvent> create(const std::string& name) override {
+        std::string error;
+        auto semaphore = sim::CreatedSemaphore::Create(name, false, error);
+        EXPECT_NE(semaphore, nullptr) << error;
+        return semaphore ? std::make_unique<PosixOwnedEvent>(std::move(semaphore)) : nullptr;
+    }
+
+private:
+    PosixNamedEvents events_;
+};
+
+class ForkedHolder final : public GuardHolder {
+public:
+    explicit ForkedHolder(testing::GuardHolder holder) : holder_(holder) {}
+    ~ForkedHolder() override { kill(); }
+    bool holds() const override { return holder_.acquired; }
+    void kill() override {
+        if (holder_.pid > 0) {
+            testing::KillHard(holder_.pid);
+            holder_.pid = -1;
+        }
+    }
+
+private:
+    testing::GuardHolder holder_;
+};
+
+class FlockInstance final : public SingleInstanceHarness {
+public:
+    SingleInstance& instance() override { return guard_; }
+    std::string uniqueName(const std::string& prefix) override {
+        return testing::UniqueName(prefix);
+    }
+    bool anotherProcessAcquires(const std::string& name) override {
+        ForkedHolder other(start(name));
+        return other.holds();
+    }
+    std::unique_ptr<GuardHolder> startHolder(const std::string& name) override {
+        return std::make_unique<ForkedHolder>(start(name));
+    }
+
+private:
+    testing::GuardHolder start(const std::string& name) {
+        return testing::StartGuardHolder(name, runtime_.path(), fallback_.path(), ::geteuid());
+    }
+
+    testing::TempDir runtime_;
+    testing::TempDir fallback_;
+    FlockSingleInstance guard_{runtime_.path(), fallback_.path()};
+};
+
+class PosixSleeperHarness final : public SleeperHarness {
+public:
+    Sleeper& sleeper() override { return sleeper_; }
+    std::chrono::milliseconds measure(const std::function<void()>& calls) override {
+        return MeasureWallClock(calls);
+    }
+
+private:
+    PosixSleeper sleeper_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Port, FileSystemContract,
+                         ::testing::Values(AdapterOf<FileSystemHarness, PosixFolder>("Posix")),
+                         AdapterName<FileSystemHarness>);
+INSTANTIATE_TEST_SUITE_P(Port, SharedMemoryContract,
+                         ::testing::Values(AdapterOf<SharedMemoryHarness, PosixMemory>("Posix")),
+                         AdapterName<SharedMemoryHarness>);
+INSTANTIATE_TEST_SUITE_P(Port, NamedEventsContract,
+                         ::testing::Values(AdapterOf<NamedEventsHarness, PosixEvents>("Posix")),
+                         AdapterName<NamedEventsHarness>);
+INSTANTIATE_TEST_SUITE_P(
+    Port, SingleInstanceContract,
+    ::testing::Values(AdapterOf<SingleInstanceHarness, FlockInstance>("Flock")),
+    AdapterName<SingleInstanceHarness>);
+INSTANTIATE_TEST_SUITE_P(Port, SleeperContract,
+                         ::testing::Values(AdapterOf<SleeperHarness, PosixSleeperHarness>("Posix")),
+                         AdapterName<SleeperHarness>);
+
+}  // namespace
+}  // namespace drovana::contract
