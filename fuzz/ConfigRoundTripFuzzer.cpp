@@ -237,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckFlagsAreWritten(s1);
     Require(first.SaveConfig(s1, a1).ok, "the first save succeeds");
     const std::string saved = SavedFile(fake);
-    CheckFileForm(saved, SplitFile(text), SystemLines(s1, a1, first.TextList()));
+    CheckFileForm(saved, SplitFile(text), SystemLines(s1, a1, first.textList()));
 
     ConfigFile second(fake.files);
     TachoSettings s2;

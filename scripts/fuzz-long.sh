@@ -12,7 +12,7 @@ declare -A max_len=([telemetry_tick]=200 [game_message]=8192 [key_values]=4096 [
 
 bash scripts/install-deps.sh --test
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j 4
+cmake --build --preset fuzz -j "${DROVANA_JOBS:-4}"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -17,7 +17,7 @@ demo_packages=(xvfb xserver-xephyr xauth x11-utils openbox trayer xdotool imagem
 test_packages=(
     clang-format clang-tidy clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-utils openbox trayer xdotool wmctrl imagemagick
+    xvfb xauth x11-utils x11-xkb-utils openbox trayer xdotool wmctrl imagemagick
     dpkg-dev file desktop-file-utils lintian appstream
     dbus-daemon dunst
 )

@@ -14,7 +14,7 @@ sim="$build/tools/sim/drovana-sim"
 if [ ! -x "$program" ] || [ ! -x "$sim" ]; then
     cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DDROVANA_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$build" --target drovana drovana-sim -j "$(nproc)" >/dev/null
+    cmake --build "$build" --target drovana drovana-sim -j "${DROVANA_JOBS:-$(nproc)}" >/dev/null
 fi
 
 work="$(mktemp -d)"
@@ -26,13 +26,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-number=100
-while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-Xvfb ":$number" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$number" XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy
+# shellcheck source=scripts/xvfb.sh
+source "$repo/scripts/xvfb.sh"
+start_xvfb 800x600x24 "$work/xvfb.log"
+pids+=("$xvfb_pid")
+export XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy
 mkdir -p "$XDG_RUNTIME_DIR" "$work/data" && chmod 700 "$XDG_RUNTIME_DIR"
-sleep 1
 HOME="$work" openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 sleep 1

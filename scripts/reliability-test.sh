@@ -19,7 +19,7 @@ if [ -z "$build" ]; then
     (cd "$repo" && cmake --preset "$preset" >/dev/null)
     build="$repo/build/$preset"
 fi
-cmake --build "$build" --target reliability_e2e_tests drovana -j 4 >/dev/null
+cmake --build "$build" --target reliability_e2e_tests drovana -j "${DROVANA_JOBS:-4}" >/dev/null
 if [ "$preset" = asan ]; then
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

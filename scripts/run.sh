@@ -20,7 +20,7 @@ fi
 build="$repo/build/app"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROVANA_BUILD_TESTS=OFF \
     >/dev/null
-cmake --build "$build" --target drovana drovana-sim -j "$(nproc)"
+cmake --build "$build" --target drovana drovana-sim -j "${DROVANA_JOBS:-$(nproc)}"
 program="$build/src/app/qt/drovana"
 sim="$build/tools/sim/drovana-sim"
 
@@ -56,13 +56,10 @@ cleanup() {
 trap cleanup EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
-    number=90
-    while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do
-        number=$((number + 1))
-    done
-    Xvfb ":$number" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-    pids+=($!)
-    export DISPLAY=":$number"
+    # shellcheck source=scripts/xvfb.sh
+    source "$repo/scripts/xvfb.sh"
+    start_xvfb 800x600x24 /dev/null
+    pids+=("$xvfb_pid")
     HOME="$demo" openbox --sm-disable >/dev/null 2>&1 &
     pids+=($!)
     trayer --edge bottom --align right --widthtype pixel --width 200 --heighttype pixel \

@@ -32,29 +32,14 @@ cmake --preset win64
 cmake --build --preset win64 -j "$jobs"
 
 echo "== windows test environment"
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=":$display"
-for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
-    sleep 0.1
-done
+# shellcheck source=scripts/xvfb.sh
+source "$repo/scripts/xvfb.sh"
+start_xvfb 1280x1024x24 "$scratch/xvfb.log"
+pids+=("$xvfb_pid")
 
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
-    -L "module-null-sink sink_name=nullsink" \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/pulse/native" \
-    -L module-always-sink >"$scratch/pulse.log" 2>&1 &
-pids+=($!)
-export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
-for _ in $(seq 50); do
-    [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break
-    sleep 0.1
-done
-if [ -S "$XDG_RUNTIME_DIR/pulse/native" ]; then
+# shellcheck source=null-sink.sh
+source scripts/null-sink.sh
+if start_null_sink "$scratch/pulse.log"; then
     export DROVANA_EXPECT_AUDIO=1
 else
     echo "PulseAudio did not start: the sound timing tests will be skipped" >&2

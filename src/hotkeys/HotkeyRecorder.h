@@ -17,8 +17,8 @@ struct KeyDownResult {
 // since the dialog was shown or cleared (name form), `Edit3` the stored hotkey (name form).
 class HotkeyRecorder {
 public:
-    const std::string& Edit1() const { return edit1_; }
-    const std::string& Edit3() const { return edit3_; }
+    const std::string& edit1() const { return edit1_; }
+    const std::string& edit3() const { return edit3_; }
 
     // Each showing starts with nothing recorded and shows the stored hotkey.
     void FormShow(const TachoSettings& settings);

@@ -52,7 +52,7 @@ public:
     std::optional<SaveResult> PeriodicSaveStep(std::int32_t& counter, const TachoSettings& settings,
                                                const TachoAccounts& accounts);
 
-    const SettingsTextList& TextList() const { return list_; }
+    const SettingsTextList& textList() const { return list_; }
 
 private:
     SaveResult Write(std::string_view name);

@@ -61,7 +61,7 @@ void SettingsPanel::ShowSwitches() {
     }
 }
 
-const std::string& SettingsPanel::EditText(int edit) const {
+const std::string& SettingsPanel::editText(int edit) const {
     return edits_[Index(edit, kEditCount)];
 }
 
@@ -124,11 +124,11 @@ void SettingsPanel::SetLimits(const Limits& limits) {
     }
 }
 
-bool SettingsPanel::CheckBoxChecked(int box) const {
+bool SettingsPanel::checkBoxChecked(int box) const {
     return checked_[Index(box, kCheckBoxCount)];
 }
 
-bool SettingsPanel::CheckBoxEnabled(int box) const {
+bool SettingsPanel::checkBoxEnabled(int box) const {
     Index(box, kCheckBoxCount);
     return box != kSpeedLimitBox || check_box5_enabled_;
 }

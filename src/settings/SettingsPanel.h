@@ -38,7 +38,7 @@ public:
     // by LoadConfig does; so CheckBox5 ends up enabled exactly when CheckBox4 is checked.
     void ShowSwitches();
 
-    const std::string& EditText(int edit) const;
+    const std::string& editText(int edit) const;
     // The view's text after any change (typing, pasting). Does not touch the Save state.
     void SetEditText(int edit, std::string text);
 
@@ -50,7 +50,7 @@ public:
 
     std::string SettingsFingerprint() const;
     const std::string& saved_fingerprint() const { return saved_fingerprint_; }
-    bool Button2Enabled() const { return button2_enabled_; }
+    bool button2Enabled() const { return button2_enabled_; }
 
     // Takes the five limits from the edits (a text that is not a whole number in full gives
     // the default; no bounds) and saves. On success the saved fingerprint follows the edits
@@ -62,8 +62,8 @@ public:
     void SpeedButton2Click();
     void SpeedButton3Click();
 
-    bool CheckBoxChecked(int box) const;
-    bool CheckBoxEnabled(int box) const;
+    bool checkBoxChecked(int box) const;
+    bool checkBoxEnabled(int box) const;
 
     // A box's state changed (by the user, or by ShowSwitches): its switch follows it.
     void CheckBox1Click(bool checked) { CheckBoxClick(1, checked); }

@@ -33,7 +33,7 @@ public:
     // Every line followed by CR LF.
     std::string Serialise() const;
 
-    const std::vector<std::string>& Lines() const { return lines_; }
+    const std::vector<std::string>& lines() const { return lines_; }
 
 private:
     // Index of the first line named `key` from `from` on, or the line count when there is none.

@@ -311,9 +311,9 @@ TEST_F(TachographTest, ErrorInsideAStepStillRemembersTheGameMinute) {
 TEST_F(TachographTest, FirstStartWithoutFileUsesDefaultsAndWritesNothing) {
     Start();
     EXPECT_EQ(tacho->settings().max_driving_time, 540);
-    EXPECT_EQ(tacho->panel().EditText(1), "540");
-    EXPECT_EQ(tacho->panel().EditText(5), "2700");
-    EXPECT_FALSE(tacho->panel().Button2Enabled());
+    EXPECT_EQ(tacho->panel().editText(1), "540");
+    EXPECT_EQ(tacho->panel().editText(5), "2700");
+    EXPECT_FALSE(tacho->panel().button2Enabled());
     EXPECT_EQ(tacho->allowed().allowed_minutes, 60.0);
     EXPECT_EQ(tacho->allowed().limit_reason, "");
     EXPECT_EQ(tacho->statusLines().label13, "Two weeks drive time: 0:00 (90:00)");
@@ -332,7 +332,7 @@ TEST(TachographFirstStart, TakesTheChosenLimitsOnlyWithoutAConfigFile) {
         ASSERT_EQ(tacho.FormCreate(), Tachograph::StartResult::Started);
         EXPECT_EQ(tacho.settings().max_driving_time, withFile ? 500 : 840) << withFile;
         EXPECT_EQ(tacho.settings().sleeping_week_time, withFile ? 2700 : 2040) << withFile;
-        EXPECT_EQ(tacho.panel().EditText(1), withFile ? "500" : "840") << withFile;
+        EXPECT_EQ(tacho.panel().editText(1), withFile ? "500" : "840") << withFile;
     }
 }
 

@@ -4,19 +4,17 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <optional>
-#include <sstream>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "GameSimulator.h"
-#include "IntegrationSupport.h"
-#include "SimWindow.h"
-#include "TrayProbe.h"
+#include "DesktopSession.h"
+#include "TestSupport.h"
+#include "XKeyboard.h"
+#include "XWindows.h"
+#include "app/HotkeyDialog.h"
 #include "app/MainWindow.h"
 #include "platform/fake/WavBytes.h"
 
@@ -27,12 +25,9 @@ using namespace std::chrono_literals;
 
 const std::string kMainTitle(kMainWindow.caption);
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+// The first line of the status report on a first start at game minute 2000.
+constexpr const char* kFirstReport =
+    "Rest time: 0:00 (11:00)    Full day drive time: 0:00 (0:00/9:00) [0:00]       \"1:00 ()\"";
 
 bool Exists(const std::string& path) {
     return std::filesystem::exists(path);
@@ -40,94 +35,20 @@ bool Exists(const std::string& path) {
 
 class DesktopTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(x_.display().empty()) << x_.failure();
-        tray_.emplace(
-            std::vector<std::string>{"/usr/bin/trayer", "--edge", "bottom", "--align", "right",
-                                     "--widthtype", "pixel", "--width", "200", "--heighttype",
-                                     "pixel", "--height", "32", "--SetDockType", "true"},
-            Environment());
-        ASSERT_TRUE(WaitUntil([&] { return TrayIsReady(x_.display()); }, 10s))
-            << "the tray did not start";
+    void SetUp() override { ASSERT_EQ(session_.failure(), ""); }
 
-        std::string error;
-        simulator_ = sim::GameSimulator::Create(sim::GameLinkNames{}, true, error);
-        ASSERT_NE(simulator_, nullptr) << error;
-    }
-
-    void TearDown() override {
-        if (drovana_) {
-            drovana_->signal(SIGKILL);
-        }
-        game_.reset();
-    }
-
-    std::map<std::string, std::string> Environment() const {
-        return {{"DISPLAY", x_.display()},
-                {"XDG_RUNTIME_DIR", runtime_.path()},
-                {"HOME", data_.path()},
-                {"SDL_AUDIODRIVER", "dummy"},
-                {"QT_QPA_PLATFORM", "xcb"}};
-    }
-
-    std::string Path(std::string_view name) const { return data_.file(name); }
-
-    std::unique_ptr<ChildProcess> StartDrovana() {
-        ScopedCurrentDirectory inData(data_.path());
-        return std::make_unique<ChildProcess>(std::vector<std::string>{DROVANA_PROGRAM},
-                                              Environment());
-    }
-
-    // Window ids whose title is exactly `title`, visible ones only.
-    std::vector<std::string> FindWindows(const std::string& title) {
-        ChildProcess search(
-            {"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"},
-            Environment());
-        std::vector<std::string> ids;
-        while (auto line = search.readLine(5s)) {
-            ids.push_back(*line);
-        }
-        search.wait(5s);
-        return ids;
-    }
-
-    bool WaitForWindow(const std::string& title, bool visible = true) {
-        return WaitUntil([&] { return FindWindows(title).empty() != visible; }, 15s);
-    }
-
-    void Xdotool(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), "/usr/bin/xdotool");
-        ChildProcess tool(std::move(arguments), Environment());
-        const auto status = tool.wait(10s);
-        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    }
+    std::string Path(std::string_view name) const { return program_.file(name); }
 
     void StartBesideTheGame() {
-        drovana_ = StartDrovana();
-        ASSERT_TRUE(WaitForWindow(kMainTitle)) << "the main window did not appear";
-        std::string error;
-        game_ = sim::SimWindow::Open("Euro Truck Simulator 2", x_.display(), error);
-        ASSERT_NE(game_, nullptr) << error;
-        game_->focus();
-    }
-
-    bool WaitForLine(std::string_view text, std::chrono::milliseconds timeout) {
-        return WaitUntil(
-            [&] {
-                for (const auto& line : simulator_->lines()) {
-                    if (line.text == text) {
-                        return true;
-                    }
-                }
-                return false;
-            },
-            timeout);
+        program_.start();
+        ASSERT_TRUE(session_.waitForWindow(kMainTitle)) << "the main window did not appear";
+        ASSERT_NE(session_.openWindow("Euro Truck Simulator 2"), nullptr) << session_.failure();
     }
 
     bool WaitForConfigLine(std::string_view line, std::chrono::milliseconds timeout) {
         return WaitUntil(
             [&] {
-                return ReadFile(Path("config.cfg")).find(std::string(line) + "\r\n") !=
+                return ReadFileBytes(Path("config.cfg")).find(std::string(line) + "\r\n") !=
                        std::string::npos;
             },
             timeout);
@@ -135,34 +56,47 @@ protected:
 
     // The main window alone, as a test artifact.
     void SaveScreenshot(const std::string& name) {
-        const auto windows = FindWindows(kMainTitle);
+        const auto windows = session_.windows(kMainTitle);
         ASSERT_FALSE(windows.empty());
         std::filesystem::create_directories(DROVANA_ARTIFACTS);
         ChildProcess shot({"/usr/bin/import", "-window", windows.front(),
                            std::string(DROVANA_ARTIFACTS) + "/" + name},
-                          Environment());
+                          Environment{{"DISPLAY", session_.display()}});
         shot.wait(20s);
     }
 
-    XServer x_{true};
-    TempDir data_;
-    TempDir runtime_;
-    std::optional<ChildProcess> tray_;
-    std::unique_ptr<sim::GameSimulator> simulator_;
-    std::unique_ptr<sim::SimWindow> game_;
-    std::unique_ptr<ChildProcess> drovana_;
+    sim::GameSimulator& simulator() { return session_.simulator(); }
+
+    // A click at the middle of a control of a window, as described for both views.
+    ::testing::AssertionResult ClickOn(const std::string& title, const WindowDescription& window,
+                                       std::string_view control) {
+        const auto found = session_.windows(title);
+        if (found.empty()) {
+            return ::testing::AssertionFailure() << "no window " << title;
+        }
+        const Place& place = FindControl(window, control).place;
+        const auto x = std::to_string(place.left + place.width / 2);
+        const auto y = std::to_string(place.top + place.height / 2);
+        if (auto moved = session_.xdotool({"mousemove", "--window", found.front(), x, y}); !moved) {
+            return moved;
+        }
+        return session_.xdotool({"click", "1"});
+    }
+
+    DesktopSession session_{{.windowManager = true, .tray = true}};
+    ProgramRun& program_ = session_.program();
 };
 
 TEST_F(DesktopTest, FirstStartWritesNothingUntilTheSixthCountingTickThenTheDefaults) {
-    simulator_->setClock(1000);
-    simulator_->setActive(0);
+    simulator().setClock(1000);
+    simulator().setActive(0);
     StartBesideTheGame();
     std::this_thread::sleep_for(3500ms);
     EXPECT_FALSE(Exists(Path("config.cfg")));
 
-    simulator_->setActive(1);
+    simulator().setActive(1);
     ASSERT_TRUE(WaitUntil([&] { return Exists(Path("config.cfg")); }, 10s));
-    const std::string config = ReadFile(Path("config.cfg"));
+    const std::string config = ReadFileBytes(Path("config.cfg"));
     for (const char* line : {"max_driving_time=540", "max_week_driving_time=3360",
                              "sleeping_time=660", "hotkey_tacho=[123]", "tacho_newweek_time=1000",
                              "use_newshift_time=0", "use_speed_warning=1"}) {
@@ -175,113 +109,167 @@ TEST_F(DesktopTest, DrivingIsBookedAndTheAlertAndResetLinesReachTheGame) {
                    "tacho_driving_time=479\r\ntacho_week_driving_time=1000\r\n"
                    "tacho_twoweek_driving_time=2000\r\ntacho_newshift_time=1\r\n");
     WriteFileBytes(Path("sound_tacho_60.wav"), fake::SilentWav(100));
-    simulator_->setClock(5000);
-    simulator_->setSpeedKmh(80.0);
-    simulator_->setActive(1);
+    simulator().setClock(5000);
+    simulator().setSpeedKmh(80.0);
+    simulator().setActive(1);
     StartBesideTheGame();
     ASSERT_TRUE(WaitForConfigLine("tacho_newweek_time=4000", 10s));
 
-    simulator_->setClock(5001);
-    EXPECT_TRUE(WaitForLine("ATTENTION! Allowed driving time: 1:00 (Full day DT)", 10s));
+    simulator().setClock(5001);
+    EXPECT_TRUE(
+        session_.waitForGameLine("ATTENTION! Allowed driving time: 1:00 (Full day DT)", 10s));
     EXPECT_TRUE(WaitForConfigLine("tacho_driving_time=480", 10s));
 
-    simulator_->setSpeedKmh(0.0);
+    simulator().setSpeedKmh(0.0);
     std::this_thread::sleep_for(1s);
-    simulator_->setClock(5001 + 700);
-    EXPECT_TRUE(WaitForLine("Reset of Full day drive time!", 10s));
+    simulator().setClock(5001 + 700);
+    EXPECT_TRUE(session_.waitForGameLine("Reset of Full day drive time!", 10s));
     EXPECT_TRUE(WaitForConfigLine("tacho_driving_time=0", 10s));
 
-    const auto mainWindow = FindWindows(kMainTitle);
-    ASSERT_FALSE(mainWindow.empty());
-    Xdotool({"windowactivate", "--sync", mainWindow.front()});
+    ASSERT_TRUE(session_.activate(kMainTitle));
     std::this_thread::sleep_for(1s);
     SaveScreenshot("main-window.png");
 
     // A signal closes like the close box: save, then the backup.
-    drovana_->signal(SIGTERM);
-    const auto status = drovana_->wait(15s);
-    ASSERT_TRUE(status && WIFEXITED(*status));
-    EXPECT_EQ(ReadFile(Path("config.cfg")), ReadFile(Path("config.cfg.bak")));
-    drovana_.reset();
+    ASSERT_TRUE(program_.end());
+    EXPECT_EQ(ReadFileBytes(Path("config.cfg")), ReadFileBytes(Path("config.cfg.bak")));
 }
 
 TEST_F(DesktopTest, HotkeyReportsOnlyWhileTheGameWindowHasTheFocus) {
-    simulator_->setClock(2000);
-    simulator_->setActive(0);
+    simulator().setClock(2000);
+    simulator().setActive(0);
     StartBesideTheGame();
     std::this_thread::sleep_for(1500ms);
 
-    Xdotool({"keydown", "F12"});
-    const bool reported = WaitForLine(
-        "Rest time: 0:00 (11:00)    Full day drive time: 0:00 "
-        "(0:00/9:00) [0:00]       \"1:00 ()\"",
-        10s);
-    Xdotool({"keyup", "F12"});
+    ASSERT_TRUE(session_.xdotool({"keydown", "F12"}));
+    const bool reported = session_.waitForGameLine(kFirstReport, 10s);
+    ASSERT_TRUE(session_.xdotool({"keyup", "F12"}));
     EXPECT_TRUE(reported) << [&] {
         std::string all;
-        for (const auto& line : simulator_->lines())
+        for (const auto& line : simulator().lines())
             all += "[" + line.text + "]\n";
         return all;
     }();
 
-    const auto mainWindow = FindWindows(kMainTitle);
-    ASSERT_FALSE(mainWindow.empty());
-    Xdotool({"windowactivate", "--sync", mainWindow.front()});
+    ASSERT_TRUE(session_.activate(kMainTitle));
     std::this_thread::sleep_for(1500ms);
-    const std::size_t before = simulator_->lines().size();
-    Xdotool({"keydown", "F12"});
+    const std::size_t before = simulator().lines().size();
+    ASSERT_TRUE(session_.xdotool({"keydown", "F12"}));
     std::this_thread::sleep_for(2500ms);
-    Xdotool({"keyup", "F12"});
-    EXPECT_EQ(simulator_->lines().size(), before);
+    ASSERT_TRUE(session_.xdotool({"keyup", "F12"}));
+    EXPECT_EQ(simulator().lines().size(), before);
 }
 
 TEST_F(DesktopTest, SecondCopyIsRefusedAndTheFirstGoesOn) {
-    simulator_->setClock(3000);
-    simulator_->setActive(1);
+    simulator().setClock(3000);
+    simulator().setActive(1);
     StartBesideTheGame();
     ASSERT_TRUE(WaitUntil([&] { return Exists(Path("config.cfg")); }, 10s));
 
-    auto second = StartDrovana();
-    ASSERT_TRUE(WaitForWindow("Drovana")) << "no message box";
-    const auto box = FindWindows("Drovana");
-    ASSERT_FALSE(box.empty());
-    Xdotool({"windowactivate", "--sync", box.front()});
-    Xdotool({"key", "--clearmodifiers", "Return"});
-    const auto status = second->wait(10s);
-    ASSERT_TRUE(status.has_value()) << "the second copy did not end";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    auto second = program_.startAnother();
+    ASSERT_TRUE(session_.waitForWindow("Drovana")) << "no message box";
+    ASSERT_TRUE(session_.activate("Drovana"));
+    ASSERT_TRUE(session_.xdotool({"key", "--clearmodifiers", "Return"}));
+    EXPECT_TRUE(ExitedWithZero(second->wait(10s))) << "the second copy";
     second.reset();
 
-    EXPECT_EQ(::kill(drovana_->pid(), 0), 0) << "the first copy was disturbed";
-    EXPECT_FALSE(FindWindows(kMainTitle).empty());
+    EXPECT_TRUE(program_.running()) << "the first copy was disturbed";
+    EXPECT_FALSE(session_.windows(kMainTitle).empty());
     EXPECT_FALSE(Exists(Path("config.cfg.bak")));
 }
 
 TEST_F(DesktopTest, EscapeHidesToTheTrayAndARightClickThereClosesWithABackup) {
-    simulator_->setClock(4000);
+    simulator().setClock(4000);
     StartBesideTheGame();
-    const auto mainWindow = FindWindows(kMainTitle);
-    ASSERT_FALSE(mainWindow.empty());
-    Xdotool({"windowactivate", "--sync", mainWindow.front()});
-    Xdotool({"key", "Escape"});
-    ASSERT_TRUE(WaitForWindow(kMainTitle, false)) << "the window did not hide";
+    ASSERT_TRUE(session_.activate(kMainTitle));
+    ASSERT_TRUE(session_.xdotool({"key", "Escape"}));
+    ASSERT_TRUE(session_.waitForWindow(kMainTitle, false)) << "the window did not hide";
 
     // The icon docks in the tray as a small window of the program's class.
     std::string icon;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            icon = TrayIconWindow(x_.display(), "Drovana");
+            icon = TrayIconWindow(session_.display(), "Drovana");
             return !icon.empty();
         },
         10s));
-    Xdotool({"mousemove", "--window", icon, "4", "4"});
-    Xdotool({"click", "3"});
-    const auto status = drovana_->wait(15s);
-    ASSERT_TRUE(status.has_value()) << "the program did not close";
-    drovana_.reset();
+    ASSERT_TRUE(session_.xdotool({"mousemove", "--window", icon, "4", "4"}));
+    ASSERT_TRUE(session_.xdotool({"click", "3"}));
+    ASSERT_TRUE(program_.process()->wait(15s).has_value()) << "the program did not close";
     ASSERT_TRUE(Exists(Path("config.cfg")));
-    EXPECT_EQ(ReadFile(Path("config.cfg")), ReadFile(Path("config.cfg.bak")));
+    EXPECT_EQ(ReadFileBytes(Path("config.cfg")), ReadFileBytes(Path("config.cfg.bak")));
 }
+
+// Keys by their position on the keyboard (XKB key names) under another layout: what the hotkey
+// dialog records is what the chord detection sees.
+struct RecordedKeysCase {
+    const char* name;
+    const char* layout;
+    std::vector<const char*> keys;  // pressed in this order, then all released
+    const char* stored;             // hotkey_tacho
+};
+void PrintTo(const RecordedKeysCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const RecordedKeysCase kRecordedKeysCases[] = {
+    {.name = "FrenchOneAmpersand", .layout = "fr", .keys = {"AE01"}, .stored = "[49]"},
+    {.name = "FrenchCtrlAndIsoKey",
+     .layout = "fr",
+     .keys = {"LCTL", "LSGT"},
+     .stored = "[17][226]"},
+    {.name = "FrenchUGrave", .layout = "fr", .keys = {"AC11"}, .stored = "[222]"},
+    {.name = "GermanZ", .layout = "de", .keys = {"AD06"}, .stored = "[90]"},
+    {.name = "GermanSharpS", .layout = "de", .keys = {"AE11"}, .stored = "[189]"},
+    {.name = "GermanIsoKey", .layout = "de", .keys = {"LSGT"}, .stored = "[226]"},
+};
+
+class RecordedKeysTest : public DesktopTest,
+                         public ::testing::WithParamInterface<RecordedKeysCase> {};
+
+TEST_P(RecordedKeysTest, RecordingAKeyThenHoldingItGivesTheReport) {
+    const RecordedKeysCase& row = GetParam();
+    // The layout is set before the program starts: Qt reads it once.
+    ASSERT_TRUE(SetKeyboardLayout(session_.display(), row.layout));
+    simulator().setClock(2000);
+    simulator().setActive(0);
+    program_.start();
+    ASSERT_TRUE(session_.waitForWindow(kMainTitle)) << "the main window did not appear";
+    ASSERT_TRUE(session_.activate(kMainTitle));
+    ASSERT_TRUE(ClickOn(kMainTitle, kMainWindow, "SpeedButton1"));
+    const std::string dialogTitle(kHotkeyDialog.caption);
+    ASSERT_TRUE(session_.waitForWindow(dialogTitle)) << "the hotkey dialog did not open";
+    ASSERT_TRUE(session_.activate(dialogTitle));
+
+    Keyboard keyboard(session_.display());
+    for (const char* key : row.keys) {
+        keyboard.pressAt(key);
+    }
+    for (const char* key : row.keys) {
+        keyboard.releaseAt(key);
+    }
+    ASSERT_TRUE(ClickOn(dialogTitle, kHotkeyDialog, "Button2"));
+    ASSERT_TRUE(WaitForConfigLine(std::string("hotkey_tacho=") + row.stored, 10s))
+        << ReadFileBytes(Path("config.cfg"));
+    ASSERT_TRUE(session_.xdotool({"key", "Escape"}));
+    ASSERT_TRUE(session_.waitForWindow(dialogTitle, false)) << "the dialog did not close";
+
+    ASSERT_NE(session_.openWindow("Euro Truck Simulator 2"), nullptr) << session_.failure();
+    std::this_thread::sleep_for(1500ms);
+    for (const char* key : row.keys) {
+        keyboard.pressAt(key);
+    }
+    EXPECT_TRUE(session_.waitForGameLine(kFirstReport, 10s)) << "no report while held";
+    for (const char* key : row.keys) {
+        keyboard.releaseAt(key);
+    }
+    EXPECT_TRUE(program_.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, RecordedKeysTest, ::testing::ValuesIn(kRecordedKeysCases),
+                         [](const ::testing::TestParamInfo<RecordedKeysCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 }  // namespace
 }  // namespace drovana::testing

@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "IntegrationSupport.h"
 #include "SimWindow.h"
+#include "TestSupport.h"
 
 namespace drovana::testing {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-#include "IntegrationSupport.h"
+#include "TestSupport.h"
 
 namespace drovana {
 namespace {

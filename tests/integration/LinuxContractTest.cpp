@@ -5,12 +5,12 @@
 
 #include "FileSystemContract.h"
 #include "GuardHolder.h"
-#include "IntegrationSupport.h"
 #include "NamedEventsContract.h"
 #include "SharedMemoryContract.h"
 #include "SimObjects.h"
 #include "SingleInstanceContract.h"
 #include "SleeperContract.h"
+#include "TestSupport.h"
 #include "platform/linux/FlockSingleInstance.h"
 #include "platform/linux/PosixFileSystem.h"
 #include "platform/linux/PosixNamedEvents.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "IntegrationSupport.h"
+#include "TestSupport.h"
 
 namespace drovana {
 namespace {

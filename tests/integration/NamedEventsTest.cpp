@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "IntegrationSupport.h"
 #include "SimObjects.h"
+#include "TestSupport.h"
 
 namespace drovana {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "IntegrationSupport.h"
 #include "SimObjects.h"
+#include "TestSupport.h"
 
 namespace drovana {
 namespace {

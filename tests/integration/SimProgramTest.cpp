@@ -9,7 +9,7 @@
 #include <regex>
 
 #include "GameSimulator.h"
-#include "IntegrationSupport.h"
+#include "TestSupport.h"
 #include "gamelink/GameMessageChannel.h"
 #include "platform/linux/PosixNamedEvents.h"
 #include "platform/linux/PosixSharedMemory.h"
@@ -40,8 +40,9 @@ bool NoGameObjectExists() {
 
 std::unique_ptr<ChildProcess> StartSim(std::vector<std::string> arguments = {}) {
     arguments.insert(arguments.begin(), DROVANA_SIM_PROGRAM);
-    return std::make_unique<ChildProcess>(std::move(arguments),
-                                          std::map<std::string, std::string>{}, true);
+    ChildProcess::Options options;
+    options.pipeStdin = true;
+    return std::make_unique<ChildProcess>(std::move(arguments), testing::Environment{}, options);
 }
 
 int ExitCodeOf(ChildProcess& process) {

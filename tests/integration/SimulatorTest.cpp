@@ -7,9 +7,9 @@
 #include <bit>
 #include <cstring>
 
-#include "IntegrationSupport.h"
 #include "SimScript.h"
 #include "SimWindow.h"
+#include "TestSupport.h"
 #include "platform/linux/PosixNamedEvents.h"
 #include "platform/linux/PosixSharedMemory.h"
 

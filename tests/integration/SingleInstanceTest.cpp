@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "GuardHolder.h"
-#include "IntegrationSupport.h"
+#include "TestSupport.h"
 
 namespace drovana {
 namespace {

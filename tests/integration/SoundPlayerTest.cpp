@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "IntegrationSupport.h"
+#include "TestSupport.h"
 #include "platform/linux/PosixFileSystem.h"
 
 namespace drovana {

@@ -6,8 +6,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include "IntegrationSupport.h"
 #include "SimWindow.h"
+#include "TestSupport.h"
 
 namespace drovana {
 namespace {

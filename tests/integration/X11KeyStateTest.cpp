@@ -3,49 +3,20 @@
 // gtest before the X11 headers: their macros (None, Bool) break its templates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "IntegrationSupport.h"
+#include "TestSupport.h"
+#include "XKeyboard.h"
 #include "platform/linux/X11KeyTable.h"
 
 namespace drovana {
 namespace {
 
-// Presses keys through XTEST on its own connection, as a keyboard would.
-class Keyboard {
-public:
-    explicit Keyboard(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
-    Keyboard(const Keyboard&) = delete;
-    Keyboard& operator=(const Keyboard&) = delete;
-    ~Keyboard() {
-        if (display_ != nullptr) {
-            for (const KeyCode code : held_) {
-                XTestFakeKeyEvent(display_, code, False, CurrentTime);
-            }
-            XCloseDisplay(display_);
-        }
-    }
-    bool has(unsigned long keysym) const { return XKeysymToKeycode(display_, keysym) != 0; }
-    void press(unsigned long keysym) { send(keysym, true); }
-    void release(unsigned long keysym) { send(keysym, false); }
-
-private:
-    void send(unsigned long keysym, bool down) {
-        const KeyCode code = XKeysymToKeycode(display_, keysym);
-        ASSERT_NE(code, 0) << "no key for keysym " << keysym;
-        XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
-        XSync(display_, False);
-        if (down) {
-            held_.push_back(code);
-        } else {
-            std::erase(held_, code);
-        }
-    }
-    Display* display_;
-    std::vector<KeyCode> held_;
-};
+using testing::Keyboard;
 
 class X11KeyStateTest : public ::testing::Test {
 protected:
@@ -53,7 +24,8 @@ protected:
     testing::XServer server_;
     Keyboard keyboard_{server_.display()};
     X11Connection connection_{server_.display()};
-    X11KeyState keys_{connection_};
+    X11KeyLayout layout_{connection_};
+    X11KeyState keys_{connection_, layout_};
 };
 
 TEST_F(X11KeyStateTest, PressedKeyIsDownByItsVirtualKeyCode) {
@@ -139,9 +111,98 @@ TEST_F(X11KeyStateTest, CodesWithoutAKeyAreNeverDown) {
     }
 }
 
+// Keys by their position (XKB key name) on other layouts: letters, digits and named keys by
+// their unshifted symbol, every other key by its place on a US keyboard.
+struct LayoutCase {
+    const char* name;
+    const char* layout;
+    const char* key;
+    int virtualKey;
+};
+
+const LayoutCase kLayoutCases[] = {
+    {.name = "UsA", .layout = "us", .key = "AC01", .virtualKey = 65},
+    {.name = "UsSemicolon", .layout = "us", .key = "AC10", .virtualKey = 186},
+    {.name = "UsGrave", .layout = "us", .key = "TLDE", .virtualKey = 192},
+    {.name = "GermanZ", .layout = "de", .key = "AD06", .virtualKey = 90},
+    {.name = "GermanY", .layout = "de", .key = "AB01", .virtualKey = 89},
+    {.name = "GermanOne", .layout = "de", .key = "AE01", .virtualKey = 49},
+    {.name = "GermanSharpS", .layout = "de", .key = "AE11", .virtualKey = 189},
+    {.name = "GermanDeadAcute", .layout = "de", .key = "AE12", .virtualKey = 187},
+    {.name = "GermanUDiaeresis", .layout = "de", .key = "AD11", .virtualKey = 219},
+    {.name = "GermanODiaeresis", .layout = "de", .key = "AC10", .virtualKey = 186},
+    {.name = "GermanDeadCircumflex", .layout = "de", .key = "TLDE", .virtualKey = 192},
+    {.name = "GermanNumberSign", .layout = "de", .key = "BKSL", .virtualKey = 220},
+    {.name = "GermanIsoKey", .layout = "de", .key = "LSGT", .virtualKey = 226},
+    {.name = "GermanAltGr", .layout = "de", .key = "RALT", .virtualKey = 165},
+    {.name = "FrenchOneAmpersand", .layout = "fr", .key = "AE01", .virtualKey = 49},
+    {.name = "FrenchZeroAGrave", .layout = "fr", .key = "AE10", .virtualKey = 48},
+    {.name = "FrenchA", .layout = "fr", .key = "AD01", .virtualKey = 65},
+    {.name = "FrenchQ", .layout = "fr", .key = "AC01", .virtualKey = 81},
+    {.name = "FrenchM", .layout = "fr", .key = "AC10", .virtualKey = 77},
+    {.name = "FrenchCommaBesideN", .layout = "fr", .key = "AB07", .virtualKey = 223},
+    {.name = "FrenchSemicolon", .layout = "fr", .key = "AB08", .virtualKey = 188},
+    {.name = "FrenchUGrave", .layout = "fr", .key = "AC11", .virtualKey = 222},
+    {.name = "FrenchDeadCircumflex", .layout = "fr", .key = "AD11", .virtualKey = 219},
+    {.name = "FrenchIsoKey", .layout = "fr", .key = "LSGT", .virtualKey = 226},
+};
+
+void PrintTo(const LayoutCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+bool IsOneSided(int virtualKey) {
+    return virtualKey >= 160 && virtualKey <= 165;
+}
+
+class X11KeyLayoutTest : public X11KeyStateTest,
+                         public ::testing::WithParamInterface<LayoutCase> {};
+
+// What a key-down records is what the key state sees, and no other key gives that code.
+TEST_P(X11KeyLayoutTest, KeyRecordsTheCodeItIsDetectedBy) {
+    const LayoutCase& row = GetParam();
+    ASSERT_TRUE(testing::SetKeyboardLayout(server_.display(), row.layout));
+    const unsigned int keycode = keyboard_.keycodeAt(row.key);
+    ASSERT_NE(keycode, 0U) << row.key;
+    EXPECT_EQ(layout_.virtualKeyOf(keycode), IsOneSided(row.virtualKey) ? 18 : row.virtualKey);
+    const auto keycodes = layout_.keycodesOf(row.virtualKey);
+    if (IsOneSided(row.virtualKey)) {
+        EXPECT_NE(std::find(keycodes.begin(), keycodes.end(), keycode), keycodes.end());
+    } else {
+        EXPECT_EQ(keycodes, std::vector<unsigned int>{keycode});
+    }
+    EXPECT_FALSE(keys_.isKeyDown(row.virtualKey));
+    keyboard_.pressAt(row.key);
+    EXPECT_TRUE(keys_.isKeyDown(row.virtualKey));
+    keyboard_.releaseAt(row.key);
+    EXPECT_FALSE(keys_.isKeyDown(row.virtualKey));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, X11KeyLayoutTest, ::testing::ValuesIn(kLayoutCases),
+                         [](const ::testing::TestParamInfo<LayoutCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+TEST_F(X11KeyStateTest, ALayoutChangeWhileRunningIsFollowed) {
+    ASSERT_TRUE(testing::SetKeyboardLayout(server_.display(), "us"));
+    const unsigned int key = keyboard_.keycodeAt("AD06");
+    EXPECT_EQ(layout_.virtualKeyOf(key), 89);  // Y
+    keyboard_.pressAt("AD06");
+    EXPECT_TRUE(keys_.isKeyDown(89));
+    keyboard_.releaseAt("AD06");
+
+    ASSERT_TRUE(testing::SetKeyboardLayout(server_.display(), "de"));
+    EXPECT_EQ(layout_.virtualKeyOf(key), 90);  // Z
+    keyboard_.pressAt("AD06");
+    EXPECT_TRUE(keys_.isKeyDown(90));
+    EXPECT_FALSE(keys_.isKeyDown(89));
+    keyboard_.releaseAt("AD06");
+}
+
 TEST(X11KeyStateWithoutDisplay, NoKeyIsDown) {
     X11Connection connection(":987654");
-    X11KeyState keys(connection);
+    X11KeyLayout layout(connection);
+    X11KeyState keys(connection, layout);
     EXPECT_FALSE(keys.isKeyDown(123));
 }
 

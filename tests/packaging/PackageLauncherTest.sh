@@ -65,6 +65,10 @@ for game in ets2 ats; do
     check "desktop entry of $game starts its profile" contains "$desktop" "Exec=drovana --game $game"
     check "desktop entry of $game is valid" desktop-file-validate "$desktop"
 done
+for size in 16 24 32 48 64 128 256; do
+    check "${size}px icon" test -s "$root/usr/share/icons/hicolor/${size}x${size}/apps/drovana.png"
+done
+check "scalable icon" test -s "$root/usr/share/icons/hicolor/scalable/apps/drovana.svg"
 check "menu name for ETS2" contains "$root/usr/share/applications/drovana-ets2.desktop" \
     "Name=Drovana (Euro Truck Simulator 2)"
 check "menu name for ATS" contains "$root/usr/share/applications/drovana-ats.desktop" \
@@ -85,7 +89,9 @@ done
 check "nothing written by --help and --version" test -z "$(find "$quiet" -mindepth 1 ! -path "$quiet/home")"
 
 echo "== desktop"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+# -noreset: without it the server resets when its last client leaves, and a start at that
+# moment cannot connect.
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || { cat "$tmp/xvfb.log" >&2; echo "FAILED: Xvfb did not start" >&2; exit 1; }
@@ -129,21 +135,28 @@ printf '"AppState"\n{\n\t"appid"\t"270880"\n\t"installdir"\t"American Truck Simu
     >"$library/steamapps/appmanifest_270880.acf"
 profiles="$home/.local/share/drovana"
 
-# start_drovana LOG [ARGUMENT]...: the launcher as the menu starts it (no terminal), HOME=$home.
+# start_drovana LOG [ARGUMENT]...: the launcher as the menu starts it (no terminal), HOME=$home,
+# with the settings in launch_env (VAR=value) on top.
+launch_env=()
 start_drovana() {
-    local log="$tmp/$1.log"
+    log="$tmp/$1.log"
     shift
     mkdir -p "$tmp/run"
     chmod 700 "$tmp/run"
     env HOME="$home" XDG_RUNTIME_DIR="$tmp/run" PATH="$fakebin:$root/usr/games:$PATH" \
-        "$root/usr/games/drovana" "$@" </dev/null >"$log" 2>&1 &
+        "${launch_env[@]}" "$root/usr/games/drovana" "$@" </dev/null >"$log" 2>&1 &
     program_pid=$!
 }
 
 window_appears() {
     for _ in $(seq 150); do
         xdotool search --name "Drovana for ETS2/ATS" >/dev/null 2>&1 && return 0
-        kill -0 "$program_pid" 2>/dev/null || return 1
+        if ! kill -0 "$program_pid" 2>/dev/null; then
+            local status=0
+            wait "$program_pid" || status=$?
+            echo "the program ended before its window appeared, exit status $status" >>"$log"
+            return 1
+        fi
         sleep 0.2
     done
     return 1
@@ -190,10 +203,13 @@ check "EU break reminder" test -s "$profiles/ets2/sound_driving_270.wav"
 check "program ended on SIGTERM" stop_drovana
 check "EU limits" contains "$profiles/ets2/config.cfg" "max_driving_time=540"
 
-echo "-- ETS2 again: no second offer; then one command installs the plugin"
+echo "-- ETS2 again: no second offer, a voice file the user removed stays removed; then one"
+echo "   command installs the plugin"
+rm -- "$profiles/ets2/sound_tacho_5.wav"
 start_drovana ets2-second
 check "window appears" window_appears
 check "no second offer" test "$(dialogs)" -eq 2
+check "removed alert not made again" test ! -e "$profiles/ets2/sound_tacho_5.wav"
 check "program ended on SIGTERM" stop_drovana
 check "drovana-plugin install" env HOME="$home" "$root/usr/games/drovana-plugin" install
 check "the plugin is in ETS2" same_file "$plugin" "$ets2/bin/linux_x64/plugins/libdrovana-telemetry.so"
@@ -242,6 +258,24 @@ check "every file moved" test -e "$profiles/ets2/.voice-pack-made" -a -e "$profi
 check "no file left in the old folder" test ! -e "$profiles/config.cfg" -a ! -e "$profiles/sound_tacho_5.wav"
 check "program saved config.cfg on SIGTERM" stop_drovana
 check "the accounts kept" contains "$profiles/ets2/config.cfg" "tacho_week_driving_time=77"
+
+echo "-- first start, voice tools missing, XDG_DATA_HOME with a space"
+tools="$tmp/bin without voice tools"
+mkdir -p "$tools"
+for tool in /usr/bin/*; do
+    case "${tool##*/}" in espeak-ng | sox) ;; *) ln -s "$tool" "$tools/${tool##*/}" ;; esac
+done
+home="$tmp/second/home dir"
+profiles="$tmp/second/data home/drovana"
+launch_env=(PATH="$tools:$root/usr/games" XDG_DATA_HOME="$tmp/second/data home")
+start_drovana no-voice-tools
+launch_env=()
+check "window appears without voice tools" window_appears
+check "program runs in XDG_DATA_HOME/drovana/ets2" runs_in "$profiles/ets2"
+check "launcher says how to get the voice tools" contains "$log" "sudo apt-get install espeak-ng sox"
+check "no voice files" test -z "$(find "$profiles" -name '*.wav')"
+check "program saved config.cfg on SIGTERM" stop_drovana
+check "config.cfg in the profile" test -s "$profiles/ets2/config.cfg"
 
 if [ "$failures" -gt 0 ]; then
     for f in "$tmp"/*.log; do echo "--- $f"; cat "$f"; done >&2

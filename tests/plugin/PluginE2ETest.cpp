@@ -16,9 +16,9 @@
 #include <thread>
 
 #include "GameHost.h"
-#include "IntegrationSupport.h"
 #include "PluginTestSupport.h"
 #include "SimWindow.h"
+#include "TestSupport.h"
 #include "platform/fake/WavBytes.h"
 
 namespace drovana::testing {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "IntegrationSupport.h"
 #include "PluginTestCases.h"
+#include "TestSupport.h"
 
 namespace drovana::testing {
 namespace {

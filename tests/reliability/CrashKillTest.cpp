@@ -17,11 +17,12 @@
 #include <random>
 #include <thread>
 
+#include "DesktopSession.h"
 #include "GameSimulator.h"
-#include "IntegrationSupport.h"
-#include "ProgramRun.h"
+#include "ReliabilitySupport.h"
 #include "SavedConfig.h"
 #include "SimWindow.h"
+#include "TestSupport.h"
 #include "platform/linux/UniqueFd.h"
 
 namespace drovana::testing {
@@ -97,51 +98,44 @@ struct Tally {
 class CrashKillTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(x_.display().empty()) << x_.failure();
-        std::string error;
-        simulator_ = sim::GameSimulator::Create(sim::GameLinkNames{}, true, error);
-        ASSERT_NE(simulator_, nullptr) << error;
+        ASSERT_EQ(session_.failure(), "");
         // Fast enough that every save writes new accounts.
-        simulator_->setClock(10000);
-        simulator_->setSpeedKmh(80.0);
-        simulator_->setActive(1);
-        simulator_->setRate(120.0);
+        sim::GameSimulator& simulator = session_.simulator();
+        simulator.setClock(10000);
+        simulator.setSpeedKmh(80.0);
+        simulator.setActive(1);
+        simulator.setRate(120.0);
         // Bare Xvfb: a new program window does not take the focus from the game.
-        game_ = sim::SimWindow::Open("Euro Truck Simulator 2", x_.display(), error);
-        ASSERT_NE(game_, nullptr) << error;
-        game_->focus();
+        ASSERT_NE(session_.openWindow("Euro Truck Simulator 2"), nullptr) << session_.failure();
     }
 
     // One lane: its own data and runtime folders, the program killed and restarted in them.
     void RunLane(std::atomic<int>& killsLeft, unsigned seed, Tally& tally) {
-        TempDir data;
-        TempDir runtime;
-        const auto env = ProgramEnvironment(x_.display(), runtime.path(), data.path());
-        const std::string config = data.file("config.cfg");
-        FolderWatch watch(data.path());
+        ProgramRun program(session_.display());
+        const std::string config = program.file("config.cfg");
+        FolderWatch watch(program.folder());
         std::mt19937 random(seed);
         double floor = 0;        // tacho_driving_time of the newest save seen
         int temporaryFiles = 0;  // left behind by saves that a kill stopped
         while (killsLeft.fetch_sub(1) > 0) {
             watch.drain();
-            auto program = StartProgramIn(data.path(), env);
+            program.start();
             const auto moment = PickMoment(random);
             const auto noteNewestSave = [&] {
                 SavedConfig seen;
-                if (CheckSavedForm(ReadBytes(config), seen).empty()) {
+                if (CheckSavedForm(ReadFileBytes(config), seen).empty()) {
                     floor = std::max(floor, seen.real("tacho_driving_time"));
                 }
             };
             if (!WaitForMoment(moment, watch, random, noteNewestSave, tally)) {
-                ADD_FAILURE() << "no save within 20 s in " << data.path();
+                ADD_FAILURE() << "no save within 20 s in " << program.folder();
                 return;
             }
-            program->signal(SIGKILL);
-            const auto status = program->wait(10s);
+            const auto status = program.kill();
             ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL)
                 << "the program had ended before the kill";
             ++tally.kills;
-            const int temporaryNow = TemporaryFilesIn(data.path());
+            const int temporaryNow = TemporaryFilesIn(program.folder());
             if (moment == KillMoment::DuringSave && temporaryNow > temporaryFiles) {
                 ++tally.leftInSave;
             }
@@ -150,8 +144,8 @@ protected:
                 continue;  // killed before the first save of the lane
             }
             SavedConfig after;
-            const std::string problem = CheckSavedForm(ReadBytes(config), after);
-            ASSERT_EQ(problem, "") << "after kill " << tally.kills << " in " << data.path();
+            const std::string problem = CheckSavedForm(ReadFileBytes(config), after);
+            ASSERT_EQ(problem, "") << "after kill " << tally.kills << " in " << program.folder();
             ASSERT_GE(after.real("tacho_driving_time"), floor) << "an older save came back";
             EXPECT_EQ(after.values["max_driving_time"], "540");
             EXPECT_EQ(after.values["hotkey_tacho"], "[123]");
@@ -208,9 +202,7 @@ protected:
         return false;
     }
 
-    XServer x_{false};
-    std::unique_ptr<sim::GameSimulator> simulator_;
-    std::unique_ptr<sim::SimWindow> game_;
+    DesktopSession session_{{.windowManager = false}};
 };
 
 TEST_F(CrashKillTest, ConfigFileSurvivesKillsAtRandomMomentsWholeAndNeverOlder) {

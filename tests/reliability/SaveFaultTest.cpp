@@ -17,11 +17,12 @@
 #include <memory>
 #include <thread>
 
+#include "DesktopSession.h"
 #include "GameSimulator.h"
-#include "IntegrationSupport.h"
-#include "ProgramRun.h"
+#include "ReliabilitySupport.h"
 #include "SavedConfig.h"
 #include "SimWindow.h"
+#include "TestSupport.h"
 #include "app/MainWindow.h"
 #include "platform/linux/UniqueFd.h"
 
@@ -125,30 +126,26 @@ void PrintTo(const FaultCase& fault, std::ostream* out) {
 class SaveFaultTest : public ::testing::TestWithParam<FaultCase> {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(x_.display().empty()) << x_.failure();
+        ASSERT_EQ(session_.failure(), "");
         fault_ = GetParam().create();
-        const std::string reason = fault_->prepare(data_.path());
+        const std::string reason = fault_->prepare(program_.folder());
         if (!reason.empty()) {
             GTEST_SKIP() << reason;
         }
-        std::string error;
-        simulator_ = sim::GameSimulator::Create(sim::GameLinkNames{}, true, error);
-        ASSERT_NE(simulator_, nullptr) << error;
-        simulator_->setClock(20000);
-        simulator_->setSpeedKmh(80.0);
-        simulator_->setActive(1);
-        program_ = StartProgramIn(data_.path(), env_);
-        ASSERT_TRUE(WaitForWindow(kMainTitle, true)) << "the main window did not appear";
-        game_ = sim::SimWindow::Open("Euro Truck Simulator 2", x_.display(), error);
-        ASSERT_NE(game_, nullptr) << error;
-        game_->focus();
+        simulator().setClock(20000);
+        simulator().setSpeedKmh(80.0);
+        simulator().setActive(1);
+        program_.start();
+        ASSERT_TRUE(session_.waitForWindow(kMainTitle)) << "the main window did not appear";
+        game_ = session_.openWindow("Euro Truck Simulator 2");
+        ASSERT_NE(game_, nullptr) << session_.failure();
     }
 
-    bool WaitForWindow(const std::string& title, bool visible) {
-        return WaitUntil([&] { return VisibleWindows(title, env_).empty() != visible; }, 15s);
-    }
+    void TearDown() override { program_.kill(); }
 
-    std::string Config() const { return ReadBytes(data_.file("config.cfg")); }
+    sim::GameSimulator& simulator() { return session_.simulator(); }
+
+    std::string Config() const { return ReadFileBytes(program_.file("config.cfg")); }
 
     // Waits until config.cfg, in its form, books `minutes` of driving.
     bool WaitForSavedDriving(double minutes, std::chrono::milliseconds timeout) {
@@ -161,55 +158,44 @@ protected:
             timeout);
     }
 
-    bool ProgramRuns() { return !program_->wait(0ms).has_value(); }
+    bool ProgramRuns() { return program_.running(); }
 
-    XServer x_{true};
-    TempDir data_;
-    TempDir home_;
-    TempDir runtime_;
-    std::map<std::string, std::string> env_ =
-        ProgramEnvironment(x_.display(), runtime_.path(), home_.path());
-    std::unique_ptr<SaveFault> fault_;  // after data_: undone before the folder goes
-    std::unique_ptr<sim::GameSimulator> simulator_;
-    std::unique_ptr<sim::SimWindow> game_;
-    std::unique_ptr<ChildProcess> program_;
+    DesktopSession session_;
+    ProgramRun& program_ = session_.program();
+    std::unique_ptr<SaveFault> fault_;  // after the session: undone before the folder goes
+    sim::SimWindow* game_ = nullptr;
 };
 
 TEST_P(SaveFaultTest, AccountsWaitInMemoryAndCloseReportsTheFailureUntilTheFaultIsGone) {
     ASSERT_TRUE(WaitForSavedDriving(0, 15s)) << Config();
-    simulator_->setClock(20030);
+    simulator().setClock(20030);
     ASSERT_TRUE(WaitForSavedDriving(30, 10s)) << Config();
 
-    fault_->make(program_->pid());
+    fault_->make(program_.process()->pid());
     const std::string beforeFault = Config();
-    simulator_->setClock(20050);
+    simulator().setClock(20050);
     std::this_thread::sleep_for(4s);  // more than one save period of counting ticks
     EXPECT_TRUE(ProgramRuns()) << "a failed periodic save ended the program";
     EXPECT_EQ(Config(), beforeFault) << "config.cfg changed although saving fails";
-    EXPECT_EQ(TemporaryFilesIn(data_.path()), 0) << "a failed save left its temporary file";
+    EXPECT_EQ(TemporaryFilesIn(program_.folder()), 0) << "a failed save left its temporary file";
 
-    program_->signal(SIGTERM);
-    ASSERT_TRUE(WaitForWindow("Drovana", true)) << "no error box at a close that cannot save";
+    program_.process()->signal(SIGTERM);
+    ASSERT_TRUE(session_.waitForWindow("Drovana")) << "no error box at a close that cannot save";
     EXPECT_TRUE(ProgramRuns()) << "the close went on although the save failed";
-    EXPECT_FALSE(std::filesystem::exists(data_.file("config.cfg.bak")));
+    EXPECT_FALSE(std::filesystem::exists(program_.file("config.cfg.bak")));
     EXPECT_EQ(Config(), beforeFault);
-    const auto box = VisibleWindows("Drovana", env_);
-    ASSERT_FALSE(box.empty());
-    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", box.front()}, env_));
-    ASSERT_TRUE(Xdotool({"key", "--clearmodifiers", "Return"}, env_));
-    ASSERT_TRUE(WaitForWindow("Drovana", false)) << "the error box did not close";
+    ASSERT_TRUE(session_.activate("Drovana"));
+    ASSERT_TRUE(session_.xdotool({"key", "--clearmodifiers", "Return"}));
+    ASSERT_TRUE(session_.waitForWindow("Drovana", false)) << "the error box did not close";
     game_->focus();
     EXPECT_TRUE(ProgramRuns());
 
     // The minutes driven during the fault were kept: the next periodic save writes them.
-    fault_->clear(program_->pid());
+    fault_->clear(program_.process()->pid());
     EXPECT_TRUE(WaitForSavedDriving(50, 10s)) << Config();
 
-    program_->signal(SIGTERM);
-    const auto status = program_->wait(15s);
-    ASSERT_TRUE(status.has_value()) << "the close after the fault did not end the program";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
-    EXPECT_EQ(ReadBytes(data_.file("config.cfg.bak")), Config());
+    ASSERT_TRUE(program_.end()) << "the close after the fault";
+    EXPECT_EQ(ReadFileBytes(program_.file("config.cfg.bak")), Config());
     EXPECT_TRUE(WaitForSavedDriving(50, 0ms)) << Config();
 }
 

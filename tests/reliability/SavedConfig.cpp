@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <vector>
 
 namespace drovana::testing {
@@ -169,13 +167,6 @@ std::string CheckSavedForm(std::string_view bytes, SavedConfig& config) {
         }
     }
     return {};
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 }  // namespace drovana::testing

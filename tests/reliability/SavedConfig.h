@@ -21,7 +21,4 @@ struct SavedConfig {
 // are marks), nothing else, every value in its kind's written form. Otherwise what is wrong.
 std::string CheckSavedForm(std::string_view bytes, SavedConfig& config);
 
-// The file's bytes; empty when it cannot be read.
-std::string ReadBytes(const std::string& path);
-
 }  // namespace drovana::testing

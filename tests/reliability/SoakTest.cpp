@@ -14,11 +14,12 @@
 #include <thread>
 
 #include "BookingModel.h"
+#include "DesktopSession.h"
 #include "GameSimulator.h"
-#include "IntegrationSupport.h"
-#include "ProgramRun.h"
+#include "ReliabilitySupport.h"
 #include "SavedConfig.h"
 #include "SimWindow.h"
+#include "TestSupport.h"
 #include "app/MainWindow.h"
 
 namespace drovana::testing {
@@ -59,22 +60,17 @@ std::string Compare(const SavedConfig& saved, const BookingModel::Accounts& a) {
 class SoakTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(x_.display().empty()) << x_.failure();
-        std::string error;
-        simulator_ = sim::GameSimulator::Create(sim::GameLinkNames{}, true, error);
-        ASSERT_NE(simulator_, nullptr) << error;
+        ASSERT_EQ(session_.failure(), "");
         clock_ = 10080 + 6 * 60;  // Monday of the second game week, 06:00
-        simulator_->setClock(clock_);
-        simulator_->setSpeedKmh(kStanding);
-        simulator_->setActive(1);
-        program_ = StartProgramIn(data_.path(), env_);
-        ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows(kMainTitle, env_).empty(); }, 15s))
-            << "the main window did not appear";
-        other_ = sim::SimWindow::Open("Terminal", x_.display(), error);
-        ASSERT_NE(other_, nullptr) << error;
-        game_ = sim::SimWindow::Open("Euro Truck Simulator 2", x_.display(), error);
-        ASSERT_NE(game_, nullptr) << error;
-        game_->focus();
+        simulator().setClock(clock_);
+        simulator().setSpeedKmh(kStanding);
+        simulator().setActive(1);
+        program_.start();
+        ASSERT_TRUE(session_.waitForWindow(kMainTitle)) << "the main window did not appear";
+        other_ = session_.openWindow("Terminal");
+        ASSERT_NE(other_, nullptr) << session_.failure();
+        game_ = session_.openWindow("Euro Truck Simulator 2");
+        ASSERT_NE(game_, nullptr) << session_.failure();
         Settle();
     }
 
@@ -92,9 +88,9 @@ protected:
             ADD_FAILURE() << "the scenario stops where every minute of the stop would be marked";
         }
         speed_ = speed;
-        simulator_->setSpeedKmh(speed);
+        simulator().setSpeedKmh(speed);
         clock_ = minute;
-        simulator_->setClock(clock_);
+        simulator().setClock(clock_);
         Settle();
     }
 
@@ -109,13 +105,13 @@ protected:
             ADD_FAILURE() << "the scenario runs the clock past the daily maximum";
         }
         const auto stopAt = static_cast<std::uint32_t>(end - std::min<double>(rate / 4, minutes));
-        simulator_->setRate(rate);
-        while (simulator_->clock() < stopAt) {
+        simulator().setRate(rate);
+        while (simulator().clock() < stopAt) {
             std::this_thread::sleep_for(5ms);
         }
-        simulator_->setRate(0);
-        clock_ = simulator_->clock();
-        simulator_->setClock(clock_);
+        simulator().setRate(0);
+        clock_ = simulator().clock();
+        simulator().setClock(clock_);
         Settle();
         Jump(speed, end);
     }
@@ -125,13 +121,13 @@ protected:
 
     // The game paused: the flag drops, the clock moves, nothing of it is booked.
     void GamePause(std::uint32_t minutes) {
-        simulator_->setActive(0);
+        simulator().setActive(0);
         std::this_thread::sleep_for(kTicks);
         clock_ += minutes;
-        simulator_->setClock(clock_);
+        simulator().setClock(clock_);
         std::this_thread::sleep_for(kTicks);
         model_.IdleTick(clock_);
-        simulator_->setActive(1);
+        simulator().setActive(1);
         Settle();
     }
 
@@ -141,9 +137,9 @@ protected:
         other_->focus();
         std::this_thread::sleep_for(kTicks);
         clock_ += minutes;
-        simulator_->setClock(clock_);
+        simulator().setClock(clock_);
         speed_ = speedOnReturn;
-        simulator_->setSpeedKmh(speed_);
+        simulator().setSpeedKmh(speed_);
         std::this_thread::sleep_for(kTicks);
         game_->focus();
         Settle();
@@ -198,7 +194,7 @@ protected:
             [&] {
                 SavedConfig saved;
                 const std::string problem =
-                    CheckSavedForm(ReadBytes(data_.file("config.cfg")), saved);
+                    CheckSavedForm(ReadFileBytes(program_.file("config.cfg")), saved);
                 difference = problem.empty() ? Compare(saved, model_.accounts()) : problem;
                 return difference.empty();
             },
@@ -207,21 +203,17 @@ protected:
     }
 
     void Sample() {
-        if (const long kib = ResidentKilobytes(program_->pid()); kib > 0) {
+        if (const long kib = ResidentKilobytes(program_.process()->pid()); kib > 0) {
             rss_.push_back(kib);
         }
     }
 
-    XServer x_{true};
-    TempDir data_;
-    TempDir home_;
-    TempDir runtime_;
-    std::map<std::string, std::string> env_ =
-        ProgramEnvironment(x_.display(), runtime_.path(), home_.path());
-    std::unique_ptr<sim::GameSimulator> simulator_;
-    std::unique_ptr<sim::SimWindow> other_;
-    std::unique_ptr<sim::SimWindow> game_;
-    std::unique_ptr<ChildProcess> program_;
+    sim::GameSimulator& simulator() { return session_.simulator(); }
+
+    DesktopSession session_;
+    ProgramRun& program_ = session_.program();
+    sim::SimWindow* other_ = nullptr;
+    sim::SimWindow* game_ = nullptr;
     BookingModel model_;
     std::uint32_t clock_ = 0;
     double speed_ = kStanding;
@@ -252,16 +244,13 @@ TEST_F(SoakTest, AcceleratedFortnightBooksExactlyWhatTheDriveImpliesWithSteadyMe
         }
     }
 
-    program_->signal(SIGTERM);
-    const auto status = program_->wait(30s);
-    ASSERT_TRUE(status.has_value()) << "the program did not close";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
-    const std::string saved = ReadBytes(data_.file("config.cfg"));
-    EXPECT_EQ(ReadBytes(data_.file("config.cfg.bak")), saved);
+    ASSERT_TRUE(program_.end(30s)) << "the close";
+    const std::string saved = ReadFileBytes(program_.file("config.cfg"));
+    EXPECT_EQ(ReadFileBytes(program_.file("config.cfg.bak")), saved);
     SavedConfig config;
     ASSERT_EQ(CheckSavedForm(saved, config), "");
     EXPECT_EQ(Compare(config, model_.accounts()), "");
-    const auto lines = simulator_->lines();
+    const auto lines = simulator().lines();
     EXPECT_EQ(CountLines(lines, "Reset of Full day drive time!"), model_.dailyResets());
     EXPECT_EQ(CountLines(lines, "Reset of One week drive time!"), model_.weeklyResets());
 

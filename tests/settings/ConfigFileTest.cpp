@@ -47,7 +47,7 @@ protected:
         return file != nullptr ? *file : "(none)";
     }
     bool SavedHasLine(std::string_view line) const {
-        const Lines& lines = config.TextList().Lines();
+        const Lines& lines = config.textList().lines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
@@ -99,7 +99,7 @@ TEST_P(ConfigLines, AreReadByTheirRuleAndWrittenBackMended) {
     for (const auto& line : c.afterSave) {
         EXPECT_TRUE(SavedHasLine(line)) << line << " missing from\n" << Saved();
     }
-    EXPECT_EQ(config.TextList().Lines().size(), c.linesAfterSave) << Saved();
+    EXPECT_EQ(config.textList().lines().size(), c.linesAfterSave) << Saved();
 }
 
 std::string MaxDriving(const TachoSettings& s, const TachoAccounts&) {
@@ -320,7 +320,7 @@ TEST_F(ConfigFileTest, AFileThatCannotBeReadGivesDefaultsAndIsReported) {
     EXPECT_TRUE(result.fileFound);
     EXPECT_TRUE(result.readFailed);
     EXPECT_EQ(settings.max_driving_time, 540);
-    EXPECT_TRUE(config.TextList().Lines().empty());
+    EXPECT_TRUE(config.textList().lines().empty());
 }
 
 TEST_F(ConfigFileTest, EveryFieldReadsBackFromItsOwnSave) {
@@ -457,10 +457,10 @@ TEST_F(ConfigFileTest, HugeAndBinaryFilesGiveValuesOrDefaults) {
     EXPECT_EQ(accounts.tacho_pause_time, 0.0);
     EXPECT_EQ(accounts.tacho_week_driving_time, 0.0);
 
-    const std::size_t linesRead = config.TextList().Lines().size();
+    const std::size_t linesRead = config.textList().lines().size();
     ASSERT_TRUE(config.SaveConfig(settings, accounts).ok);
     // Every line read stays; the 16 system keys the file lacked are added.
-    EXPECT_EQ(config.TextList().Lines().size(), linesRead + 16);
+    EXPECT_EQ(config.textList().lines().size(), linesRead + 16);
     EXPECT_TRUE(SavedHasLine("max_driving_time=540"));
     EXPECT_TRUE(SavedHasLine("tacho_driving_time=10000"));
 }

@@ -27,7 +27,7 @@ protected:
     Texts Edits() const {
         Texts out;
         for (int edit = 1; edit <= SettingsPanel::kEditCount; ++edit) {
-            out[static_cast<std::size_t>(edit - 1)] = panel.EditText(edit);
+            out[static_cast<std::size_t>(edit - 1)] = panel.editText(edit);
         }
         return out;
     }
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, Fingerprint, testing::ValuesIn(kFingerprintCa
 TEST_F(SettingsPanelTest, StartsWithTheLimitsInForceAndSaveDisabled) {
     EXPECT_EQ(Edits(), (Texts{"540", "3360", "5400", "660", "2700"}));
     EXPECT_EQ(panel.saved_fingerprint(), "00435675");
-    EXPECT_FALSE(panel.Button2Enabled());
+    EXPECT_FALSE(panel.button2Enabled());
     panel.SetEditText(1, "abc");
     for (int edit = 2; edit <= 5; ++edit) {
         panel.SetEditText(edit, "");
@@ -95,13 +95,13 @@ TEST_F(SettingsPanelTest, StartsWithTheLimitsInForceAndSaveDisabled) {
 TEST_F(SettingsPanelTest, SaveIsEnabledExactlyWhileTheEditsDifferFromTheSaved) {
     panel.SetEditText(1, "5401");
     panel.EditKeyUp();
-    EXPECT_TRUE(panel.Button2Enabled());
+    EXPECT_TRUE(panel.button2Enabled());
     panel.SetEditText(1, "540");
     panel.EditKeyUp();
-    EXPECT_FALSE(panel.Button2Enabled());
+    EXPECT_FALSE(panel.button2Enabled());
     // A digit moved across the border between two edits leaves the joined text alike.
     Type({"5403", "360", "5400", "660", "2700"});
-    EXPECT_FALSE(panel.Button2Enabled());
+    EXPECT_FALSE(panel.button2Enabled());
     EXPECT_EQ(settings.max_driving_time, 540);  // typing alone changes nothing in force
 }
 
@@ -117,15 +117,15 @@ TEST(SettingsPanelKeys, OnlyDigitsAndBackspacePass) {
 
 TEST_F(SettingsPanelTest, PresetsSetEditsAndLimitsAtOnceWithoutSaving) {
     panel.SpeedButton2Click();
-    EXPECT_FALSE(panel.Button2Enabled());
+    EXPECT_FALSE(panel.button2Enabled());
     panel.SpeedButton3Click();
-    EXPECT_TRUE(panel.Button2Enabled());
+    EXPECT_TRUE(panel.button2Enabled());
     EXPECT_EQ(Edits(), (Texts{"840", "3600", "7200", "600", "2040"}));
     EXPECT_EQ(InForce(), (Limits{840, 3600, 7200, 600, 2040}));
     EXPECT_EQ(panel.saved_fingerprint(), "00435675");
     EXPECT_EQ(fake.files.writeCount, 0);
     panel.SpeedButton2Click();
-    EXPECT_FALSE(panel.Button2Enabled());
+    EXPECT_FALSE(panel.button2Enabled());
     EXPECT_EQ(InForce(), (Limits{540, 3360, 5400, 660, 2700}));
 }
 
@@ -144,7 +144,7 @@ TEST_P(PanelSave, TakesEachEditInFullOrItsDefaultWithoutBounds) {
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(InForce(), GetParam().inForce);
     EXPECT_EQ(Edits(), GetParam().edits);
-    EXPECT_FALSE(panel.Button2Enabled());
+    EXPECT_FALSE(panel.button2Enabled());
     EXPECT_EQ(panel.saved_fingerprint(), panel.SettingsFingerprint());
     EXPECT_EQ(fake.files.writeCount, 1);
 
@@ -187,19 +187,19 @@ TEST_F(SettingsPanelTest, AFailedSaveKeepsTheLimitsAndSaveEnabledForARetry) {
     EXPECT_FALSE(failed.ok);
     EXPECT_FALSE(failed.error.empty());
     EXPECT_EQ(settings.max_driving_time, 600);
-    EXPECT_TRUE(panel.Button2Enabled());
+    EXPECT_TRUE(panel.button2Enabled());
     EXPECT_EQ(panel.saved_fingerprint(), "00435675");
 
     fake.files.failWrites = false;
     EXPECT_TRUE(panel.Button2Click().ok);
-    EXPECT_FALSE(panel.Button2Enabled());
+    EXPECT_FALSE(panel.button2Enabled());
     EXPECT_EQ(Restart().max_driving_time, 600);
 }
 
 TEST_F(SettingsPanelTest, CheckBoxesSetTheirSwitchesAtOnceWithoutSaving) {
     for (int box = 1; box <= SettingsPanel::kCheckBoxCount; ++box) {
-        EXPECT_EQ(panel.CheckBoxChecked(box), box != 1) << box;
-        EXPECT_TRUE(panel.CheckBoxEnabled(box)) << box;
+        EXPECT_EQ(panel.checkBoxChecked(box), box != 1) << box;
+        EXPECT_TRUE(panel.checkBoxEnabled(box)) << box;
     }
     panel.CheckBox1Click(true);
     panel.CheckBox2Click(false);
@@ -207,20 +207,20 @@ TEST_F(SettingsPanelTest, CheckBoxesSetTheirSwitchesAtOnceWithoutSaving) {
     EXPECT_EQ(settings.use_newshift_time, "1");
     EXPECT_EQ(settings.use_newweek_time, "0");
     EXPECT_EQ(settings.show_remaining_time, "0");
-    EXPECT_TRUE(panel.CheckBoxChecked(1));
-    EXPECT_FALSE(panel.CheckBoxChecked(2));
+    EXPECT_TRUE(panel.checkBoxChecked(1));
+    EXPECT_FALSE(panel.checkBoxChecked(2));
 
     panel.CheckBox4Click(false);
     EXPECT_EQ(settings.use_speed_warning, "0");
-    EXPECT_FALSE(panel.CheckBoxEnabled(5));
-    EXPECT_TRUE(panel.CheckBoxChecked(5));
+    EXPECT_FALSE(panel.checkBoxEnabled(5));
+    EXPECT_TRUE(panel.checkBoxChecked(5));
     EXPECT_EQ(settings.use_speed_limit_changing, "1");
     panel.CheckBox4Click(true);
-    EXPECT_TRUE(panel.CheckBoxEnabled(5));
+    EXPECT_TRUE(panel.checkBoxEnabled(5));
     panel.CheckBox5Click(false);
     EXPECT_EQ(settings.use_speed_limit_changing, "0");
 
-    EXPECT_FALSE(panel.Button2Enabled());
+    EXPECT_FALSE(panel.button2Enabled());
     EXPECT_EQ(fake.files.writeCount, 0);
     ASSERT_TRUE(config.SaveConfig(settings, accounts).ok);  // as the close does
     const TachoSettings next = Restart();
@@ -234,17 +234,17 @@ TEST_F(SettingsPanelTest, SwitchesFromTheFileShowAfterLoad) {
     SettingsPanel started(loaded, [] { return SaveResult{}; });
     config.LoadConfig(loaded, accounts);
     started.ShowSwitches();
-    EXPECT_TRUE(started.CheckBoxChecked(1));
-    EXPECT_FALSE(started.CheckBoxChecked(4));
-    EXPECT_FALSE(started.CheckBoxEnabled(5));
-    EXPECT_TRUE(started.CheckBoxChecked(5));
+    EXPECT_TRUE(started.checkBoxChecked(1));
+    EXPECT_FALSE(started.checkBoxChecked(4));
+    EXPECT_FALSE(started.checkBoxEnabled(5));
+    EXPECT_TRUE(started.checkBoxChecked(5));
     EXPECT_EQ(loaded.use_newshift_time, "1");
 }
 
 TEST_F(SettingsPanelTest, ControlNumbersOutsideOneToFiveAreRefused) {
-    EXPECT_THROW(panel.EditText(0), std::out_of_range);
+    EXPECT_THROW(panel.editText(0), std::out_of_range);
     EXPECT_THROW(panel.SetEditText(6, "1"), std::out_of_range);
-    EXPECT_THROW((void)panel.CheckBoxChecked(-1), std::out_of_range);
+    EXPECT_THROW((void)panel.checkBoxChecked(-1), std::out_of_range);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ struct SplitCase {
 class SettingsTextListSplit : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(SettingsTextListSplit, GivesTheLines) {
-    EXPECT_EQ(ListOf(GetParam().text).Lines(), GetParam().lines);
+    EXPECT_EQ(ListOf(GetParam().text).lines(), GetParam().lines);
 }
 
 const SplitCase kSettingsTextListSplitCases[] = {
@@ -59,17 +59,17 @@ TEST(SettingsTextList, LookupTakesTheFirstLineNamedWithoutRegardToCase) {
 TEST(SettingsTextList, SetReplacesOnlyTheFirstMatchAppendsOrRemoves) {
     auto list = ListOf("A=1\r\nfoo\r\na=2\r\nb=3\r\n");
     list.Set("a", "9");
-    EXPECT_EQ(list.Lines(), (Lines{"a=9", "foo", "a=2", "b=3"}));
+    EXPECT_EQ(list.lines(), (Lines{"a=9", "foo", "a=2", "b=3"}));
     list.Set("c", "x=y");
-    EXPECT_EQ(list.Lines(), (Lines{"a=9", "foo", "a=2", "b=3", "c=x=y"}));
+    EXPECT_EQ(list.lines(), (Lines{"a=9", "foo", "a=2", "b=3", "c=x=y"}));
     // The later "a=2" must not come to be read: the emptied line stays while it follows.
     list.Set("a", "");
-    EXPECT_EQ(list.Lines(), (Lines{"a=", "foo", "a=2", "b=3", "c=x=y"}));
+    EXPECT_EQ(list.lines(), (Lines{"a=", "foo", "a=2", "b=3", "c=x=y"}));
     EXPECT_EQ(list.Lookup("a"), "");
     list.Set("c", "");
     list.Set("foo", "");
     list.Set("missing", "");
-    EXPECT_EQ(list.Lines(), (Lines{"a=", "foo", "a=2", "b=3"}));
+    EXPECT_EQ(list.lines(), (Lines{"a=", "foo", "a=2", "b=3"}));
 }
 
 TEST(SettingsTextList, SortsByLowerCasedBytesKeepingEqualLinesInOrder) {
@@ -78,14 +78,14 @@ TEST(SettingsTextList, SortsByLowerCasedBytesKeepingEqualLinesInOrder) {
         "alert_time=80\r\nb=1\r\n#x\r\nab=1\r\na_b=1\r\n");
     list.Sort();
     // "=" (0x3D) before "_" (0x5F) before letters; bytes above 0x7F last.
-    EXPECT_EQ(list.Lines(), (Lines{"", "#x", "a=1", "A=1", "a_b=1", "ab=1", "alert_time=80",
+    EXPECT_EQ(list.lines(), (Lines{"", "#x", "a=1", "A=1", "a_b=1", "ab=1", "alert_time=80",
                                    "alert_time_period=20", "B=1", "b=1", "zeta=1", "\xE4=1"}));
 }
 
 TEST(SettingsTextList, SortKeepsTheLinesOfOneNameInTheirOrder) {
     auto list = ListOf("sleeping_time=5\r\nb=1\r\nSleeping_Time=1\r\nsleeping_time=\r\na=1\r\n");
     list.Sort();
-    EXPECT_EQ(list.Lines(),
+    EXPECT_EQ(list.lines(),
               (Lines{"a=1", "b=1", "sleeping_time=5", "Sleeping_Time=1", "sleeping_time="}));
     EXPECT_EQ(list.Lookup("sleeping_time"), "5");
 }
@@ -93,7 +93,7 @@ TEST(SettingsTextList, SortKeepsTheLinesOfOneNameInTheirOrder) {
 TEST(SettingsTextList, SerialisesWithCrLfAfterEveryLine) {
     const auto list = ListOf("a=1\nb\n\nc=3");
     EXPECT_EQ(list.Serialise(), "a=1\r\nb\r\n\r\nc=3\r\n");
-    EXPECT_EQ(ListOf(list.Serialise()).Lines(), list.Lines());
+    EXPECT_EQ(ListOf(list.Serialise()).lines(), list.lines());
     EXPECT_EQ(ListOf("").Serialise(), "");
 }
 

@@ -15,9 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 
 CommandResult RunGenerator(std::vector<std::string> arguments,
-                           const std::vector<std::string>& environment = {}) {
+                           testing::Environment environment = {}) {
     arguments.insert(arguments.begin(), {"/bin/bash", GeneratorTool().string()});
-    return RunCommand(arguments, environment);
+    return testing::RunToEnd(std::move(arguments), std::move(environment));
 }
 
 struct MissingToolCase {
@@ -29,18 +29,18 @@ void PrintTo(const MissingToolCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class GeneratorWithoutTools : public testing::TestWithParam<MissingToolCase> {};
+class GeneratorWithoutTools : public ::testing::TestWithParam<MissingToolCase> {};
 
 TEST_P(GeneratorWithoutTools, NamesWhatIsMissingAndHowToGetItAndMakesNothing) {
     const TempDir temp;
-    const fs::path bin = temp.path() / "bin";
+    const fs::path bin = fs::path(temp.path()) / "bin";
     fs::create_directory(bin);
     for (const std::string& tool : GetParam().present) {
         fs::create_symlink("/usr/bin/" + tool, bin / tool);
     }
-    const fs::path pack = temp.path() / "pack";
+    const fs::path pack = fs::path(temp.path()) / "pack";
 
-    const CommandResult run = RunGenerator({pack.string()}, {"PATH=" + bin.string()});
+    const CommandResult run = RunGenerator({pack.string()}, {{"PATH", bin.string()}});
 
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
@@ -55,8 +55,8 @@ const MissingToolCase kGeneratorWithoutToolsCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Tools, GeneratorWithoutTools,
-                         testing::ValuesIn(kGeneratorWithoutToolsCases),
-                         [](const testing::TestParamInfo<MissingToolCase>& row) {
+                         ::testing::ValuesIn(kGeneratorWithoutToolsCases),
+                         [](const ::testing::TestParamInfo<MissingToolCase>& row) {
                              return std::string(row.param.name);
                          });
 
@@ -69,11 +69,11 @@ void PrintTo(const RejectedCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class GeneratorRejects : public testing::TestWithParam<RejectedCase> {};
+class GeneratorRejects : public ::testing::TestWithParam<RejectedCase> {};
 
 TEST_P(GeneratorRejects, TheCallWithAMessageAndMakesNothing) {
     const TempDir temp;
-    const fs::path pack = temp.path() / "pack";
+    const fs::path pack = fs::path(temp.path()) / "pack";
     std::vector<std::string> arguments = GetParam().arguments;
     for (std::string& argument : arguments) {
         argument = argument == "DIR" ? pack.string() : argument;
@@ -99,8 +99,8 @@ const RejectedCase kGeneratorRejectsCases[] = {
     {.name = "UnknownVoice", .arguments = {"--voice", "zzvoice", "DIR"}, .message = "zzvoice"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Arguments, GeneratorRejects, testing::ValuesIn(kGeneratorRejectsCases),
-                         [](const testing::TestParamInfo<RejectedCase>& row) {
+INSTANTIATE_TEST_SUITE_P(Arguments, GeneratorRejects, ::testing::ValuesIn(kGeneratorRejectsCases),
+                         [](const ::testing::TestParamInfo<RejectedCase>& row) {
                              return std::string(row.param.name);
                          });
 
@@ -112,7 +112,7 @@ TEST(GeneratorHelp, DocumentsThePackChoice) {
 
 // A copy of the generated EU pack whose files all carry an old time stamp, so that a rerun
 // shows which files it wrote.
-class GeneratorRerun : public testing::Test {
+class GeneratorRerun : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::copy(GeneratedPack(Pack::Eu), pack_, fs::copy_options::recursive);
@@ -133,7 +133,7 @@ protected:
     static inline const fs::file_time_type kOld =
         fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
     TempDir temp_;
-    const fs::path pack_ = temp_.path() / "my pack";
+    const fs::path pack_ = fs::path(temp_.path()) / "my pack";
 };
 
 TEST_F(GeneratorRerun, MakesOnlyWhatIsMissing) {

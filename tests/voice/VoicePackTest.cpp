@@ -16,7 +16,7 @@ constexpr int kAudiblePeak = 3000;
 constexpr double kShortestSeconds = 0.15;
 constexpr double kLongestSeconds = 5.0;
 
-class VoicePack : public testing::TestWithParam<Pack> {};
+class VoicePack : public ::testing::TestWithParam<Pack> {};
 
 }  // namespace
 
@@ -56,8 +56,8 @@ TEST_P(VoicePack, EveryFileDecodesAsAudibleSixteenBitPcm) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Packs, VoicePack, testing::Values(Pack::Eu, Pack::Usa),
-                         [](const testing::TestParamInfo<Pack>& row) {
+INSTANTIATE_TEST_SUITE_P(Packs, VoicePack, ::testing::Values(Pack::Eu, Pack::Usa),
+                         [](const ::testing::TestParamInfo<Pack>& row) {
                              return std::string(PackName(row.param));
                          });
 
@@ -70,7 +70,7 @@ void PrintTo(const LimitCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class SpeedLimitFile : public testing::TestWithParam<LimitCase> {};
+class SpeedLimitFile : public ::testing::TestWithParam<LimitCase> {};
 
 // The plugin's float for 80 km/h decodes to 79.9999956 km/h; 65 mph is 104.6 km/h.
 TEST_P(SpeedLimitFile, IsNamedByTheWholeKmhTheGameReports) {
@@ -89,8 +89,8 @@ const LimitCase kSpeedLimitFileCases[] = {
      .file = "sound_speed_89.wav"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Limits, SpeedLimitFile, testing::ValuesIn(kSpeedLimitFileCases),
-                         [](const testing::TestParamInfo<LimitCase>& row) {
+INSTANTIATE_TEST_SUITE_P(Limits, SpeedLimitFile, ::testing::ValuesIn(kSpeedLimitFileCases),
+                         [](const ::testing::TestParamInfo<LimitCase>& row) {
                              return std::string(row.param.name);
                          });
 

@@ -1,65 +1,22 @@
 #include "VoiceTestSupport.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 
 #include "gamelink/TelemetryReader.h"
 #include "platform/fake/FakePlatform.h"
 
-extern char** environ;
-
 namespace drovana::voicetest {
 namespace {
 
 constexpr double kMetresPerSecondPerMph = 0.44704;
-
-std::string ReadWhole(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string VariableName(const std::string& entry) {
-    return entry.substr(0, entry.find('='));
-}
-
-std::vector<std::string> EnvironmentWith(const std::vector<std::string>& additions) {
-    std::vector<std::string> result;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text(*entry);
-        bool replaced = false;
-        for (const std::string& addition : additions) {
-            replaced = replaced || VariableName(addition) == VariableName(text);
-        }
-        if (!replaced) {
-            result.push_back(text);
-        }
-    }
-    result.insert(result.end(), additions.begin(), additions.end());
-    return result;
-}
-
-std::vector<char*> NullTerminated(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts) {
-        pointers.push_back(text.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
 
 struct WavBufferFree {
     void operator()(Uint8* buffer) const { SDL_FreeWAV(buffer); }
@@ -170,58 +127,6 @@ WavProbe ProbeWav(const std::filesystem::path& file) {
         probe.peak = std::max(probe.peak, std::abs(static_cast<int>(sample)));
     }
     return probe;
-}
-
-CommandResult RunCommand(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& environment) {
-    const TempDir capture;
-    const std::filesystem::path outFile = capture.path() / "out";
-    const std::filesystem::path errFile = capture.path() / "err";
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> arguments = argv;
-    std::vector<std::string> variables = EnvironmentWith(environment);
-    std::vector<char*> argumentPointers = NullTerminated(arguments);
-    std::vector<char*> variablePointers = NullTerminated(variables);
-
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argumentPointers[0], &actions, nullptr,
-                                    argumentPointers.data(), variablePointers.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(spawned));
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            throw std::runtime_error("waitpid failed: " + std::string(std::strerror(errno)));
-        }
-    }
-    CommandResult result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadWhole(outFile);
-    result.err = ReadWhole(errFile);
-    return result;
-}
-
-TempDir::TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "drovana-voice-test.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed: " + std::string(std::strerror(errno)));
-    }
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace drovana::voicetest

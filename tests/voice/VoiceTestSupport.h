@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "ChildProcess.h"
+#include "TempDir.h"
+
 namespace drovana::voicetest {
 
 enum class Pack { Eu, Usa };
@@ -48,26 +51,7 @@ struct WavProbe {
 };
 WavProbe ProbeWav(const std::filesystem::path& file);
 
-struct CommandResult {
-    int exitCode = -1;  // the exit status, or 128 + signal
-    std::string out;
-    std::string err;
-};
-// Runs argv[0] (a path) with the given additions to the environment, "NAME=value".
-CommandResult RunCommand(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& environment = {});
-
-// A fresh folder, removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using testing::CommandResult;
+using testing::TempDir;
 
 }  // namespace drovana::voicetest

@@ -150,18 +150,12 @@ protected:
         if (::GetSystemMetrics(SM_CXSCREEN) <= 0) {
             GTEST_SKIP() << "no display";
         }
-        folder_ = fs::temp_directory_path() / UniqueName("drovana-e2e");
         fs::create_directories(folder_ / "first");
         fs::create_directories(folder_ / "second");
         std::string error;
         simulator_ = sim::WinGameSimulator::Create(sim::WinGameLinkNames{}, false, error);
         ASSERT_NE(simulator_, nullptr) << error;
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
     // The game window in front, as the player would have it.
     void focusGame() {
         if (!game_) {
@@ -186,7 +180,8 @@ protected:
             << "the game window does not stay in front";
     }
 
-    fs::path folder_;
+    TempDir temp_;
+    const fs::path folder_{temp_.path()};
     std::unique_ptr<sim::WinGameSimulator> simulator_;
     std::unique_ptr<sim::WinSimWindow> game_;
 };

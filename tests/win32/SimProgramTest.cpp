@@ -60,7 +60,14 @@ public:
     }
 
     bool started() const { return static_cast<bool>(process_); }
-    long waitForExit(std::chrono::milliseconds timeout) { return WaitForExit(process_, timeout); }
+    // Once the process has ended, also all it wrote has been read.
+    long waitForExit(std::chrono::milliseconds timeout) {
+        const long code = WaitForExit(process_, timeout);
+        if (code != -1 && reader_.joinable()) {
+            reader_.join();  // ends when the pipe's only write end, the child's, is closed
+        }
+        return code;
+    }
     std::string output() {
         const std::lock_guard lock(mutex_);
         return output_;
@@ -99,7 +106,8 @@ private:
 
 class SimProgramTest : public ::testing::Test {
 protected:
-    TemporaryCurrentDirectory directory;
+    TempDir directory;
+    ScopedCurrentDirectory here{directory.path()};
 };
 
 TEST_F(SimProgramTest, WritesTheTelemetryTakesALineAndRemovesItsObjects) {

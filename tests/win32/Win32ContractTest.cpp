@@ -31,7 +31,8 @@ public:
     std::string liveProcessId() override { return std::to_string(::GetCurrentProcessId()); }
 
 private:
-    testing::TemporaryCurrentDirectory directory_;
+    testing::TempDir directory_;
+    testing::ScopedCurrentDirectory here_{directory_.path()};
     Win32FileSystem files_;
 };
 

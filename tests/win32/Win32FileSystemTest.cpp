@@ -13,7 +13,8 @@ namespace {
 
 class Win32FileSystemTest : public ::testing::Test {
 protected:
-    TemporaryCurrentDirectory directory;
+    TempDir directory;
+    ScopedCurrentDirectory here{directory.path()};
     Win32FileSystem files;
 };
 

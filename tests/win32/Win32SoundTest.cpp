@@ -39,7 +39,8 @@ protected:
         return Clock::now() - start;
     }
 
-    TemporaryCurrentDirectory directory;
+    TempDir directory;
+    ScopedCurrentDirectory here{directory.path()};
     Win32SoundPlayer player;
 };
 

@@ -92,19 +92,6 @@ bool RunXdotool(const std::string& arguments) {
     return HaveXdotool() && RunUnixCommand(std::string(kXdotool) + " " + arguments);
 }
 
-TemporaryCurrentDirectory::TemporaryCurrentDirectory() {
-    previous_ = std::filesystem::current_path().string();
-    path_ = (std::filesystem::temp_directory_path() / UniqueName("drovana-test")).string();
-    std::filesystem::create_directories(path_);
-    std::filesystem::current_path(path_);
-}
-
-TemporaryCurrentDirectory::~TemporaryCurrentDirectory() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-}
-
 TitledWindow::TitledWindow(const std::string& title) {
     window_ = ::CreateWindowExA(0, PlainWindowClass(), title.c_str(), WS_OVERLAPPEDWINDOW, 100, 100,
                                 300, 200, nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "TempDir.h"
 #include "platform/win32/AnsiText.h"
 #include "platform/win32/UniqueHandle.h"
 
@@ -31,22 +32,6 @@ bool RunUnixCommand(const std::string& shellCommand);
 // not there or does not end in time.
 bool RunXdotool(const std::string& arguments);
 bool HaveXdotool();
-
-// A fresh directory under the temporary folder that becomes the current one; the old current
-// directory comes back and the directory is removed at destruction.
-class TemporaryCurrentDirectory {
-public:
-    TemporaryCurrentDirectory();
-    TemporaryCurrentDirectory(const TemporaryCurrentDirectory&) = delete;
-    TemporaryCurrentDirectory& operator=(const TemporaryCurrentDirectory&) = delete;
-    ~TemporaryCurrentDirectory();
-
-    const std::string& path() const { return path_; }
-
-private:
-    std::string previous_;
-    std::string path_;
-};
 
 // A visible top-level window with a title, pumped on the calling thread by pump().
 class TitledWindow {

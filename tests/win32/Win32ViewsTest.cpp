@@ -260,7 +260,7 @@ TEST_F(Win32ViewsTest, HotkeyDialogRecordsTabReturnAndSpaceAndStaysOpen) {
     }
     const std::string expected = "[Tab][Return][Space]";
     const DWORD until = ::GetTickCount() + 10000;
-    loop.runUntil([&] { return tacho.recorder().Edit1() == expected || ::GetTickCount() > until; });
+    loop.runUntil([&] { return tacho.recorder().edit1() == expected || ::GetTickCount() > until; });
     const FormControls controls(kHotkeyDialog, kForm3FirstControl);
     EXPECT_EQ(WindowText(::GetDlgItem(form3->handle(), controls.id("Edit1"))), expected);
     EXPECT_TRUE(::IsWindowVisible(form3->handle()));

@@ -81,7 +81,10 @@ int VirtualKeyFromQtKey(int qtKey) {
     return 0;
 }
 
-int VirtualKeyOf(const QKeyEvent& event) {
+int VirtualKeyOf(const QKeyEvent& event, X11KeyLayout* layout) {
+    if (layout != nullptr && event.nativeScanCode() != 0 && layout->available()) {
+        return layout->virtualKeyOf(event.nativeScanCode());
+    }
     const int fromKeysym = VirtualKeyFromKeysym(event.nativeVirtualKey());
     if (fromKeysym != 0) {
         return fromKeysym;

@@ -133,16 +133,16 @@ void TForm1::bindSettingsPanel() {
 void TForm1::refreshSettingsPanel() {
     const SettingsPanel& panel = tachograph_.panel();
     for (std::size_t i = 0; i < edits_.size(); ++i) {
-        const QString text = FromAnsi(panel.EditText(static_cast<int>(i) + 1));
+        const QString text = FromAnsi(panel.editText(static_cast<int>(i) + 1));
         if (edits_[i]->text() != text) {
             edits_[i]->setText(text);
         }
     }
-    Button2->setEnabled(panel.Button2Enabled());
+    Button2->setEnabled(panel.button2Enabled());
     for (std::size_t i = 0; i < checkBoxes_.size(); ++i) {
         const int box = static_cast<int>(i) + 1;
-        checkBoxes_[i]->setChecked(panel.CheckBoxChecked(box));
-        checkBoxes_[i]->setEnabled(panel.CheckBoxEnabled(box));
+        checkBoxes_[i]->setChecked(panel.checkBoxChecked(box));
+        checkBoxes_[i]->setEnabled(panel.checkBoxEnabled(box));
     }
 }
 
@@ -185,7 +185,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::KeyRelease &&
                std::find(edits_.begin(), edits_.end(), watched) != edits_.end()) {
         tachograph_.panel().EditKeyUp();
-        Button2->setEnabled(tachograph_.panel().Button2Enabled());
+        Button2->setEnabled(tachograph_.panel().button2Enabled());
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -22,7 +22,8 @@ QRect Edit1ClickArea() {
 
 }  // namespace
 
-TForm3::TForm3(Tachograph& tachograph, QWidget* parent) : QDialog(parent), tachograph_(tachograph) {
+TForm3::TForm3(Tachograph& tachograph, X11KeyLayout* keyLayout, QWidget* parent)
+    : QDialog(parent), tachograph_(tachograph), keyLayout_(keyLayout) {
     BuildForm(*this, kHotkeyDialog);
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -66,7 +67,7 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm3::keyPressEvent(QKeyEvent* event) {
-    const int virtualKey = VirtualKeyOf(*event);
+    const int virtualKey = VirtualKeyOf(*event, keyLayout_);
     event->accept();
     if (virtualKey != 0) {
         FormKeyDown(virtualKey);
@@ -92,8 +93,8 @@ void TForm3::mousePressEvent(QMouseEvent* event) {
 }
 
 void TForm3::refreshFromRecorder() {
-    Edit1->setText(FromAnsi(tachograph_.recorder().Edit1()));
-    Edit3->setText(FromAnsi(tachograph_.recorder().Edit3()));
+    Edit1->setText(FromAnsi(tachograph_.recorder().edit1()));
+    Edit3->setText(FromAnsi(tachograph_.recorder().edit3()));
 }
 
 }  // namespace drovana::qt

@@ -6,7 +6,8 @@ class QLineEdit;
 
 namespace drovana {
 class Tachograph;
-}
+class X11KeyLayout;
+}  // namespace drovana
 
 namespace drovana::qt {
 
@@ -15,7 +16,10 @@ class TForm3 final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TForm3(Tachograph& tachograph, QWidget* parent = nullptr);
+    // `keyLayout`: the display's layout table, so that keys are recorded as the chord detection
+    // sees them; nullptr records by the key events' own symbols (offscreen).
+    explicit TForm3(Tachograph& tachograph, X11KeyLayout* keyLayout = nullptr,
+                    QWidget* parent = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -29,6 +33,7 @@ private:
     void refreshFromRecorder();
 
     Tachograph& tachograph_;
+    X11KeyLayout* keyLayout_;
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit3 = nullptr;
 };

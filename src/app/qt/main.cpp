@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    drovana::qt::TForm3 hotkeyDialog(tachograph);
+    drovana::qt::TForm3 hotkeyDialog(tachograph, &platform.keyLayout());
     drovana::qt::TForm1 mainWindow(tachograph, hotkeyDialog);
 
     // A signal or the end of the desktop session closes like the close box: save, then backup.

@@ -176,7 +176,7 @@ LRESULT TForm1::handleEdit(HWND edit, int index, UINT message, WPARAM wParam, LP
         case WM_KEYUP: {
             const LRESULT result = ::DefSubclassProc(edit, message, wParam, lParam);
             tachograph_.panel().EditKeyUp();
-            ::EnableWindow(control("Button2"), tachograph_.panel().Button2Enabled());
+            ::EnableWindow(control("Button2"), tachograph_.panel().button2Enabled());
             return result;
         }
         case WM_NCDESTROY:
@@ -209,7 +209,7 @@ void TForm1::onCommand(int id, int code) {
             &SettingsPanel::CheckBox1Click, &SettingsPanel::CheckBox2Click,
             &SettingsPanel::CheckBox3Click, &SettingsPanel::CheckBox4Click,
             &SettingsPanel::CheckBox5Click};
-        (panel.*kClicks[static_cast<std::size_t>(box - 1)])(!panel.CheckBoxChecked(box));
+        (panel.*kClicks[static_cast<std::size_t>(box - 1)])(!panel.checkBoxChecked(box));
         refreshSettingsPanel();
     } else if (source->name == "Button2") {
         const SaveResult saved = panel.Button2Click();
@@ -231,15 +231,15 @@ void TForm1::onCommand(int id, int code) {
 void TForm1::refreshSettingsPanel() {
     const SettingsPanel& panel = tachograph_.panel();
     for (std::size_t i = 0; i < kLimitEdits.size(); ++i) {
-        SetText(control(kLimitEdits[i]), panel.EditText(static_cast<int>(i) + 1));
+        SetText(control(kLimitEdits[i]), panel.editText(static_cast<int>(i) + 1));
     }
-    ::EnableWindow(control("Button2"), panel.Button2Enabled());
+    ::EnableWindow(control("Button2"), panel.button2Enabled());
     for (std::size_t i = 0; i < kSwitchBoxes.size(); ++i) {
         const int box = static_cast<int>(i) + 1;
         HWND boxWindow = control(kSwitchBoxes[i]);
         ::SendMessageA(boxWindow, BM_SETCHECK,
-                       panel.CheckBoxChecked(box) ? BST_CHECKED : BST_UNCHECKED, 0);
-        ::EnableWindow(boxWindow, panel.CheckBoxEnabled(box));
+                       panel.checkBoxChecked(box) ? BST_CHECKED : BST_UNCHECKED, 0);
+        ::EnableWindow(boxWindow, panel.checkBoxEnabled(box));
     }
 }
 

@@ -91,8 +91,8 @@ bool TForm3::FormKeyDown(int virtualKey) {
 }
 
 void TForm3::refreshFromRecorder() {
-    ShowText(control("Edit1"), tachograph_.recorder().Edit1());
-    ShowText(control("Edit3"), tachograph_.recorder().Edit3());
+    ShowText(control("Edit1"), tachograph_.recorder().edit1());
+    ShowText(control("Edit3"), tachograph_.recorder().edit3());
 }
 
 LRESULT TForm3::handle(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -33,6 +33,8 @@ public:
     LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
     Platform ports();
+    // The keyboard layout table that the key state uses, for the views' key events.
+    X11KeyLayout& keyLayout() { return keyLayout_; }
 
 private:
     PosixSharedMemory sharedMemory_;
@@ -40,7 +42,8 @@ private:
     PosixSleeper sleeper_;
     X11Connection x11_;
     X11ForegroundWindow foreground_{x11_};
-    X11KeyState keys_{x11_};
+    X11KeyLayout keyLayout_{x11_};
+    X11KeyState keys_{x11_, keyLayout_};
     PosixFileSystem files_;
     SdlSoundPlayer sound_{files_};
     FlockSingleInstance instance_;

@@ -18,6 +18,11 @@ struct KeyRow {
     std::vector<unsigned long> alsoFrom;
 };
 
+// Punctuation keys: on other layouts these go by their position, not by their symbol.
+bool IsPunctuationCode(int virtualKey) {
+    return (virtualKey >= 186 && virtualKey <= 192) || (virtualKey >= 219 && virtualKey <= 222);
+}
+
 std::vector<KeyRow> BuildTable() {
     // Side-neutral rows stand before the one-sided ones, so a Shift key event maps back to 16.
     std::vector<KeyRow> rows = {
@@ -117,6 +122,36 @@ std::span<const unsigned long> KeysymsOfVirtualKey(int virtualKey) {
         }
     }
     return {};
+}
+
+int NamedVirtualKeyFromKeysym(unsigned long keysym) {
+    if (keysym >= XK_0 && keysym <= XK_9) {
+        return 48 + static_cast<int>(keysym - XK_0);  // not by the shifted symbols of the row
+    }
+    const int code = VirtualKeyFromKeysym(keysym);
+    return IsPunctuationCode(code) || (code >= 48 && code <= 57) ? 0 : code;
+}
+
+int SideVirtualKeyFromKeysym(unsigned long keysym) {
+    switch (keysym) {
+        case XK_Shift_L:
+            return 160;
+        case XK_Shift_R:
+            return 161;
+        case XK_Control_L:
+            return 162;
+        case XK_Control_R:
+            return 163;
+        case XK_Alt_L:
+        case XK_Meta_L:
+            return 164;
+        case XK_Alt_R:
+        case XK_Meta_R:
+        case XK_ISO_Level3_Shift:
+            return 165;
+        default:
+            return 0;
+    }
 }
 
 int VirtualKeyFromKeysym(unsigned long keysym) {

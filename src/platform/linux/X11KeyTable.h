@@ -16,4 +16,13 @@ std::span<const unsigned long> KeysymsOfVirtualKey(int virtualKey);
 // 1 key); Shift, Ctrl and Alt give their side-neutral codes 16, 17 and 18. 0 when none.
 int VirtualKeyFromKeysym(unsigned long keysym);
 
+// The code of a key by its own (unshifted) symbol, for the keys named by their symbol on every
+// layout: letters, digits, F-keys and the named keys (Shift, Ctrl and Alt side-neutral). 0 for
+// punctuation and every other symbol: those keys go by their position (X11KeyLayout).
+int NamedVirtualKeyFromKeysym(unsigned long keysym);
+
+// The one-sided code (160 to 165) of a Shift, Ctrl or Alt keysym, AltGr counting as the right
+// Alt; 0 for any other keysym.
+int SideVirtualKeyFromKeysym(unsigned long keysym);
+
 }  // namespace drovana

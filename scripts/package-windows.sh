@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Builds the Windows zip from the win64-release preset and checks it: its contents, stripped
+# programs with their manifest and version resource that import only Windows' own DLLs; then
+# follows README.txt in a fresh Wine prefix (unpack into Documents, install the plugin into a
+# game folder, copy the EU voice pack beside drovana.exe, start it) beside drovana-sim.exe, and
+# checks that the drive is booked into config.cfg and that the sounds reach the audio output.
+# The zip: build/win64-release/package/.
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$repo"
+bash scripts/install-win-deps.sh
+
+cmake --preset win64-release >/dev/null
+cmake --build --preset win64-release -j "${DROVANA_JOBS:-$(nproc)}"
+out="$repo/build/win64-release/package"
+rm -rf "$out"
+cpack --config build/win64-release/CPackConfig.cmake -B "$out"
+zip=("$out"/drovana-*-windows-x64.zip)
+
+scratch="$(mktemp -d /tmp/drovana-zip.XXXXXX)"
+pids=()
+cleanup() {
+    WINEPREFIX="$scratch/prefix" wineserver -k >/dev/null 2>&1 || true
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() { echo "package-windows.sh: $*" >&2; exit 1; }
+
+echo "== contents of ${zip[0]##*/}"
+unzip -q "${zip[0]}" -d "$scratch/unpacked"
+top=("$scratch"/unpacked/drovana-*-windows-x64)
+programs=(drovana.exe drovana-sim.exe drovana-plugin.exe drovana-telemetry.dll)
+for file in "${programs[@]}" README.txt LICENSE.txt voice-eu/sound_tacho_60.wav \
+    voice-usa/sound_tacho_60.wav voice-eu/sound_speed_80.wav voice-usa/sound_speed_105.wav; do
+    [ -e "${top[0]}/$file" ] || fail "the zip lacks $file"
+done
+grep -q $'\r$' "${top[0]}/README.txt" || fail "README.txt has no Windows line ends"
+
+echo "== the programs: stripped, manifest, version resource, imports"
+system_dlls='^(KERNEL32|USER32|GDI32|SHELL32|COMCTL32|WINMM|ADVAPI32|msvcrt)\.dll$'
+for program in "${programs[@]}"; do
+    file="${top[0]}/$program"
+    x86_64-w64-mingw32-objdump -h "$file" | grep -q '\.debug' && fail "$program is not stripped"
+    [ -z "$(x86_64-w64-mingw32-nm "$file" 2>/dev/null)" ] || fail "$program keeps its symbols"
+    x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\tDLL Name: //p' | while read -r dll; do
+        [[ "$dll" =~ $system_dlls ]] || fail "$program imports $dll"
+    done
+    python3 - "$file" "$program" <<'PY' || fail "$program lacks its version resource"
+import sys
+data = open(sys.argv[1], "rb").read()
+for text in ("ProductName", "Drovana", "ProductVersion", "LegalCopyright", "The Drovana developers"):
+    if text.encode("utf-16-le") not in data:
+        sys.exit(f"{sys.argv[2]}: no {text!r} in the version resource")
+PY
+    if [[ "$program" == *.exe ]]; then
+        for text in 'PerMonitorV2' 'true/pm' 'Microsoft.Windows.Common-Controls" version="6.0.0.0"'; do
+            grep -qF "$text" "$file" || fail "$program's manifest lacks $text"
+        done
+    fi
+done
+
+echo "== README.txt's steps in a fresh Wine prefix"
+export WINEPREFIX="$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
+mkdir -p "$WINEPREFIX" "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" \
+    >"$scratch/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 300); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+[ -s "$scratch/display" ] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$scratch/display")"
+# shellcheck source=null-sink.sh
+source "$repo/scripts/null-sink.sh"
+start_null_sink "$scratch/pulse.log" || fail "PulseAudio did not start: $(cat "$scratch/pulse.log")"
+wineserver -p </dev/null >/dev/null 2>&1
+wine wineboot </dev/null >/dev/null 2>&1
+
+# 1. Unpack into Documents.
+documents="$(winepath -u 'C:\users\'"$(whoami)"'\Documents' 2>/dev/null)"
+mkdir -p "$documents"
+unzip -q "${zip[0]}" -d "$documents"
+folder=("$documents"/drovana-*-windows-x64)
+cd "${folder[0]}"
+
+# 2. The plugin into a game folder.
+game="$scratch/game/Euro Truck Simulator 2"
+mkdir -p "$game/bin/win_x64" && : >"$game/bin/win_x64/eurotrucks2.exe"
+wine drovana-plugin.exe install --game ets2 --path "$(winepath -w "$game")" </dev/null ||
+    fail "drovana-plugin install failed"
+cmp -s "$game/bin/win_x64/plugins/drovana-telemetry.dll" drovana-telemetry.dll ||
+    fail "drovana-plugin install put no copy of the zip's drovana-telemetry.dll into the game"
+
+# 3. One voice pack beside drovana.exe, with Windows' own copy.
+wine cmd /c 'copy /y voice-eu\*.wav .' </dev/null >/dev/null
+[ -e sound_speed_80.wav ] || fail "copying the voice pack left no sound_speed_80.wav"
+
+# 4. Start it; then the game's side comes to the front, as a player switches to the game, and
+#    drives at 100 km/h under an 80 limit.
+parec -d nullsink.monitor --raw --format=s16le --channels=1 --rate=8000 >"$scratch/sound.raw" \
+    2>"$scratch/parec.log" &
+pids+=($!)
+wine drovana.exe </dev/null >"$scratch/drovana.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    xdotool search --name '^Drovana for ETS2/ATS$' >/dev/null 2>&1 && break
+    sleep 0.3
+done
+wine drovana-sim.exe --window --active 1 --clock 600 --speed 100 --limit 80 --rate 1 \
+    --stay </dev/null >"$scratch/sim.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 120); do
+    grep -q '^tacho_driving_time=[1-9]' config.cfg 2>/dev/null && break
+    sleep 0.5
+done
+grep -q '^tacho_driving_time=[1-9]' config.cfg 2>/dev/null ||
+    fail "no drive booked into config.cfg: $(cat "$scratch/drovana.log" "$scratch/sim.log")"
+sleep 3  # the speeding alarm and the limit announcement take a few seconds to play
+python3 - "$scratch/sound.raw" <<'PY' || fail "no sound reached the audio output"
+import array, sys
+samples = array.array("h", open(sys.argv[1], "rb").read())
+loud = sum(1 for s in samples if abs(s) > 1000)
+print(f"package-windows.sh: {len(samples) / 8000:.1f} s recorded, {loud / 8000:.2f} s of it sound")
+sys.exit(0 if loud > 800 else 1)
+PY
+echo "package-windows.sh: ${zip[0]##*/} passes"
