@@ -188,17 +188,17 @@ struct NoticeRow {
 
 TEST(TachographNotices, PluginNoticeComesOncePerRunAndOnlyWhileNoBlockWasEverRead) {
     const NoticeRow rows[] = {
-        {"no game in front", {Front::NoGame, Front::NoGame}, {}},
-        {"game without block, again and again",
-         {Front::NoGame, Front::GameWithoutBlock, Front::GameWithoutBlock, Front::NoGame,
-          Front::GameWithoutBlock},
-         {1}},
-        {"the block appears later",
-         {Front::GameWithoutBlock, Front::GameWithBlock, Front::GameWithoutBlock},
-         {0}},
-        {"the block was there before the game went",
-         {Front::GameWithBlock, Front::GameWithoutBlock},
-         {}},
+        {.name = "no game in front", .ticks = {Front::NoGame, Front::NoGame}, .noticedAt = {}},
+        {.name = "game without block, again and again",
+         .ticks = {Front::NoGame, Front::GameWithoutBlock, Front::GameWithoutBlock, Front::NoGame,
+                   Front::GameWithoutBlock},
+         .noticedAt = {1}},
+        {.name = "the block appears later",
+         .ticks = {Front::GameWithoutBlock, Front::GameWithBlock, Front::GameWithoutBlock},
+         .noticedAt = {0}},
+        {.name = "the block was there before the game went",
+         .ticks = {Front::GameWithBlock, Front::GameWithoutBlock},
+         .noticedAt = {}},
     };
     for (const NoticeRow& row : rows) {
         fake::FakePlatform fake;

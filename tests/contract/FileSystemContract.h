@@ -11,13 +11,8 @@ namespace drovana::contract {
 
 // A file adapter working in a folder of its own, and the means to set that folder up as another
 // program would.
-class FileSystemHarness {
+class FileSystemHarness : public HarnessPart {
 public:
-    FileSystemHarness() = default;
-    FileSystemHarness(const FileSystemHarness&) = delete;
-    FileSystemHarness& operator=(const FileSystemHarness&) = delete;
-    virtual ~FileSystemHarness() = default;
-
     virtual FileSystem& files() = 0;
     virtual void put(const std::string& name, std::string_view bytes) = 0;
     // Marks a file hidden where the file system knows such a mark.

@@ -9,23 +9,14 @@
 namespace drovana::contract {
 
 // An event made by the other side (the plugin), which takes its signals.
-class OwnedEvent {
+class OwnedEvent : public HarnessPart {
 public:
-    OwnedEvent() = default;
-    OwnedEvent(const OwnedEvent&) = delete;
-    OwnedEvent& operator=(const OwnedEvent&) = delete;
-    virtual ~OwnedEvent() = default;
     // Takes a pending signal without waiting; false when none is pending.
     virtual bool takeSignal() = 0;
 };
 
-class NamedEventsHarness {
+class NamedEventsHarness : public HarnessPart {
 public:
-    NamedEventsHarness() = default;
-    NamedEventsHarness(const NamedEventsHarness&) = delete;
-    NamedEventsHarness& operator=(const NamedEventsHarness&) = delete;
-    virtual ~NamedEventsHarness() = default;
-
     virtual NamedEvents& events() = 0;
     virtual std::string uniqueName(const std::string& prefix) = 0;
     // Makes an event with no signal pending; nullptr when it cannot be made.

@@ -13,6 +13,15 @@
 
 namespace drovana::contract {
 
+// The base of every harness and of what a harness makes: one of each per case, never copied.
+class HarnessPart {
+public:
+    HarnessPart() = default;
+    HarnessPart(const HarnessPart&) = delete;
+    HarnessPart& operator=(const HarnessPart&) = delete;
+    virtual ~HarnessPart() = default;
+};
+
 // A contract case that cannot hold for one adapter, and why.
 struct Skip {
     const char* test;
@@ -20,12 +29,14 @@ struct Skip {
 };
 
 // One adapter a port's contract runs against: a name for the test names, a maker of a fresh
-// harness per case, and the cases skipped there.
+// harness per case, the cases skipped there, and why none can run on this machine (a display
+// or a tool that is missing), if so.
 template <class Harness>
 struct Adapter {
     const char* name;
     std::function<std::unique_ptr<Harness>()> make;
     std::vector<Skip> skips = {};
+    std::function<std::optional<std::string>()> unavailable = {};
 };
 
 // The adapter row of a harness class that is default-constructible.
@@ -46,6 +57,12 @@ std::string AdapterName(const ::testing::TestParamInfo<Adapter<Harness>>& info) 
     return info.param.name;
 }
 
+// Runs a port's contract against the adapter rows given last; the cases are named
+// "Port/<Contract>.<case>/<adapter name>".
+#define DROVANA_CONTRACT_FOR(Contract, Harness, ...)                         \
+    INSTANTIATE_TEST_SUITE_P(Port, Contract, ::testing::Values(__VA_ARGS__), \
+                             ::drovana::contract::AdapterName<Harness>)
+
 // The reason the running case is skipped for this adapter, if it is.
 std::optional<std::string> SkipReason(const std::vector<Skip>& skips);
 
@@ -57,6 +74,11 @@ protected:
     void SetUp() override {
         if (const auto reason = SkipReason(this->GetParam().skips)) {
             GTEST_SKIP() << *reason;
+        }
+        if (const auto& unavailable = this->GetParam().unavailable) {
+            if (const auto reason = unavailable()) {
+                GTEST_SKIP() << *reason;
+            }
         }
         harness_ = this->GetParam().make();
         ASSERT_NE(harness_, nullptr);

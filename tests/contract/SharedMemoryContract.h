@@ -10,22 +10,13 @@
 namespace drovana::contract {
 
 // A block made by the other side (the plugin), with its own view of all its bytes.
-class OwnedBlock {
+class OwnedBlock : public HarnessPart {
 public:
-    OwnedBlock() = default;
-    OwnedBlock(const OwnedBlock&) = delete;
-    OwnedBlock& operator=(const OwnedBlock&) = delete;
-    virtual ~OwnedBlock() = default;
     virtual std::byte* data() = 0;
 };
 
-class SharedMemoryHarness {
+class SharedMemoryHarness : public HarnessPart {
 public:
-    SharedMemoryHarness() = default;
-    SharedMemoryHarness(const SharedMemoryHarness&) = delete;
-    SharedMemoryHarness& operator=(const SharedMemoryHarness&) = delete;
-    virtual ~SharedMemoryHarness() = default;
-
     virtual SharedMemory& memory() = 0;
     // A name no other test uses.
     virtual std::string uniqueName(const std::string& prefix) = 0;

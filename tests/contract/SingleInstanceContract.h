@@ -9,25 +9,16 @@
 namespace drovana::contract {
 
 // Another process holding the guard until it is killed.
-class GuardHolder {
+class GuardHolder : public HarnessPart {
 public:
-    GuardHolder() = default;
-    GuardHolder(const GuardHolder&) = delete;
-    GuardHolder& operator=(const GuardHolder&) = delete;
-    virtual ~GuardHolder() = default;
     // Whether the process got the guard.
     virtual bool holds() const = 0;
     // Ends the process at once, as a crash would, and waits for its end.
     virtual void kill() = 0;
 };
 
-class SingleInstanceHarness {
+class SingleInstanceHarness : public HarnessPart {
 public:
-    SingleInstanceHarness() = default;
-    SingleInstanceHarness(const SingleInstanceHarness&) = delete;
-    SingleInstanceHarness& operator=(const SingleInstanceHarness&) = delete;
-    virtual ~SingleInstanceHarness() = default;
-
     virtual SingleInstance& instance() = 0;
     virtual std::string uniqueName(const std::string& prefix) = 0;
     // Whether another process, trying now, gets the guard (it gives it up as it ends).

@@ -8,13 +8,8 @@
 
 namespace drovana::contract {
 
-class SleeperHarness {
+class SleeperHarness : public HarnessPart {
 public:
-    SleeperHarness() = default;
-    SleeperHarness(const SleeperHarness&) = delete;
-    SleeperHarness& operator=(const SleeperHarness&) = delete;
-    virtual ~SleeperHarness() = default;
-
     virtual Sleeper& sleeper() = 0;
     // How long the calls take on the adapter's clock (the wall clock for a real one).
     virtual std::chrono::milliseconds measure(const std::function<void()>& calls) = 0;

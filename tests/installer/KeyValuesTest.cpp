@@ -26,23 +26,31 @@ struct ParseCase {
 
 TEST(ParseKeyValues, ReadsWhatSteamWrites) {
     const ParseCase cases[] = {
-        {"nested sections", "\"a\"\n{\n\t\"b\"\t\t\"1\"\n\t\"c\" { \"d\" \"2\" }\n}\n",
-         "a{b=1;c{d=2;};};"},
-        {"CR LF line ends", "\"a\"\r\n{\r\n\t\"b\"\t\"x y\"\r\n}\r\n", "a{b=x y;};"},
-        {"comments", "// head\n\"a\" // after key\n{ \"b\" \"1\" // tail\n}", "a{b=1;};"},
-        {"escapes", R"("p" "C:\\Program Files\\Steam" "q" "say \"hi\"\tthen\nend" "r" "\x")",
-         "p=C:\\Program Files\\Steam;q=say \"hi\"\tthen\nend;r=\\x;"},
-        {"bare tokens", "a { b 1 c two }", "a{b=1;c=two;};"},
-        {"conditions are skipped", "\"a\" \"1\" [$WIN32]\n\"b\" [$LINUX] { }", "a=1;b{};"},
-        {"byte order mark", "\xEF\xBB\xBF\"a\" \"1\"", "a=1;"},
-        {"empty values and keys", "\"\" \"\" \"a\" \"\"", "=;a=;"},
-        {"non-ASCII kept as bytes",
-         "\"p\" \"/home/j\xC3\xBCrgen/St\xC3\xA9"
-         "am\"",
-         "p=/home/j\xC3\xBCrgen/St\xC3\xA9"
-         "am;"},
-        {"empty text", "", ""},
-        {"a quote inside a bare token ends it", "a\"b\"", "a=b;"},
+        {.name = "nested sections",
+         .text = "\"a\"\n{\n\t\"b\"\t\t\"1\"\n\t\"c\" { \"d\" \"2\" }\n}\n",
+         .entries = "a{b=1;c{d=2;};};"},
+        {.name = "CR LF line ends",
+         .text = "\"a\"\r\n{\r\n\t\"b\"\t\"x y\"\r\n}\r\n",
+         .entries = "a{b=x y;};"},
+        {.name = "comments",
+         .text = "// head\n\"a\" // after key\n{ \"b\" \"1\" // tail\n}",
+         .entries = "a{b=1;};"},
+        {.name = "escapes",
+         .text = R"("p" "C:\\Program Files\\Steam" "q" "say \"hi\"\tthen\nend" "r" "\x")",
+         .entries = "p=C:\\Program Files\\Steam;q=say \"hi\"\tthen\nend;r=\\x;"},
+        {.name = "bare tokens", .text = "a { b 1 c two }", .entries = "a{b=1;c=two;};"},
+        {.name = "conditions are skipped",
+         .text = "\"a\" \"1\" [$WIN32]\n\"b\" [$LINUX] { }",
+         .entries = "a=1;b{};"},
+        {.name = "byte order mark", .text = "\xEF\xBB\xBF\"a\" \"1\"", .entries = "a=1;"},
+        {.name = "empty values and keys", .text = "\"\" \"\" \"a\" \"\"", .entries = "=;a=;"},
+        {.name = "non-ASCII kept as bytes",
+         .text = "\"p\" \"/home/j\xC3\xBCrgen/St\xC3\xA9"
+                 "am\"",
+         .entries = "p=/home/j\xC3\xBCrgen/St\xC3\xA9"
+                    "am;"},
+        {.name = "empty text", .text = "", .entries = ""},
+        {.name = "a quote inside a bare token ends it", .text = "a\"b\"", .entries = "a=b;"},
     };
     for (const ParseCase& c : cases) {
         const KeyValueDocument document = ParseKeyValues(c.text);
@@ -59,22 +67,34 @@ struct MalformedCase {
 
 TEST(ParseKeyValues, NamesTheLineOfAMalformedText) {
     const MalformedCase cases[] = {
-        {"unterminated quote", "\"a\"\n{\n\"b\" \"1\n}\n",
-         "line 3: a quoted text has no closing quote"},
-        {"unclosed section", "\"a\" {\n\"b\" \"1\"\n", "line 3: a section has no closing brace"},
-        {"stray closing brace", "\"a\" \"1\"\n}", "line 2: a closing brace has no section"},
-        {"section without a name", "{ \"a\" \"1\" }", "line 1: a section has no name"},
-        {"key without value at the end", "\"a\" { \"b\" }", "line 1: the key \"b\" has no value"},
-        {"key without value", "\"a\"", "line 1: the key \"a\" has no value"},
-        {"deep named sections",
-         [] {
-             std::string text;
-             for (int i = 0; i < 80; ++i) {
-                 text += "k {";
-             }
-             return text;
-         }(),
-         "line 1: sections are nested too deep"},
+        {.name = "unterminated quote",
+         .text = "\"a\"\n{\n\"b\" \"1\n}\n",
+         .error = "line 3: a quoted text has no closing quote"},
+        {.name = "unclosed section",
+         .text = "\"a\" {\n\"b\" \"1\"\n",
+         .error = "line 3: a section has no closing brace"},
+        {.name = "stray closing brace",
+         .text = "\"a\" \"1\"\n}",
+         .error = "line 2: a closing brace has no section"},
+        {.name = "section without a name",
+         .text = "{ \"a\" \"1\" }",
+         .error = "line 1: a section has no name"},
+        {.name = "key without value at the end",
+         .text = "\"a\" { \"b\" }",
+         .error = "line 1: the key \"b\" has no value"},
+        {.name = "key without value",
+         .text = "\"a\"",
+         .error = "line 1: the key \"a\" has no value"},
+        {.name = "deep named sections",
+         .text =
+             [] {
+                 std::string text;
+                 for (int i = 0; i < 80; ++i) {
+                     text += "k {";
+                 }
+                 return text;
+             }(),
+         .error = "line 1: sections are nested too deep"},
     };
     for (const MalformedCase& c : cases) {
         const KeyValueDocument document = ParseKeyValues(c.text);

@@ -134,112 +134,117 @@ TEST_P(PluginInstall, ChangesOnlyOurFiles) {
 }
 
 const InstallCase kInstallCases[] = {
-    {"fresh install into both games, folders created",
-     [](const FakeSteam&, const Games&) {},
-     "install",
-     false,
-     kExitOk,
-     {"ETS2\n  bin/linux_x64/plugins/libdrovana-telemetry.so: installed version 1.7.0\n"
-      "  bin/win_x64/plugins/drovana-telemetry.dll: installed version 1.7.0\n",
-      "ATS\n  bin/linux_x64", "notice about its SDK"},
-     {},
-     {{kSo, kNewSo}, {kDll, kNewDll}, {"bin/linux_x64/eurotrucks2", "game"}}},
-    {"reinstall over an older copy, other plugins stay",
-     [](const FakeSteam&, const Games& g) {
-         WriteFile(g.ets2 / kSo, kOldSo);
-         WriteFile(g.ets2 / "bin/linux_x64/plugins/other.so", kOtherPlugin);
-         WriteFile(g.ets2 / "bin/linux_x64/plugins/.libdrovana-telemetry.so.0a1b2c.tmp", "killed");
-     },
-     "install --game ets2",
-     false,
-     kExitOk,
-     {"libdrovana-telemetry.so: replaced version 1.6.0 with version 1.7.0",
-      "drovana-telemetry.dll: installed version 1.7.0"},
-     {},
-     {{kSo, kNewSo},
-      {"bin/linux_x64/plugins/other.so", kOtherPlugin},
-      {"bin/linux_x64/plugins/.libdrovana-telemetry.so.0a1b2c.tmp", std::nullopt}}},
-    {"a read-only plugins folder: nothing changes, in neither folder",
-     [](const FakeSteam&, const Games& g) {
-         WriteFile(g.ets2 / kSo, kOldSo);
-         MakeReadOnly(g.ets2 / "bin/win_x64/plugins");
-     },
-     "install --game ets2",
-     true,
-     kExitFailed,
-     {},
-     {"Euro Truck Simulator 2 in ",
-      "bin/win_x64/plugins/drovana-telemetry.dll: cannot write there: Permission denied",
-      "; nothing changed"},
-     {{kSo, kOldSo}, {kDll, std::nullopt}}},
-    {"a read-only game folder: the folders made so far are gone again",
-     [](const FakeSteam&, const Games& g) { MakeReadOnly(g.ets2 / "bin/win_x64"); },
-     "install --game ets2",
-     true,
-     kExitFailed,
-     {},
-     {"bin/win_x64/plugins: ", "nothing changed"},
-     {{kSo, std::nullopt}, {"bin/linux_x64/plugins", std::nullopt}}},
-    {"this Drovana's plugin files are missing",
-     [](const FakeSteam& s, const Games&) { fs::remove_all(s.pluginSource()); },
-     "install",
-     false,
-     kExitFailed,
-     {},
-     {"this Drovana's plugin files are missing (looked in ", "reinstall Drovana"},
-     {{kSo, std::nullopt}}},
-    {"a plugin file without our mark is not installed",
-     [](const FakeSteam& s, const Games&) {
-         WriteFile(s.pluginSource() / "drovana-telemetry.dll", "MZ");
-     },
-     "install",
-     false,
-     kExitFailed,
-     {},
-     {"drovana-telemetry.dll is not Drovana's plugin"},
-     {{kSo, std::nullopt}}},
-    {"only the .so in this Drovana: installed, with a warning",
-     [](const FakeSteam& s, const Games&) {
-         fs::remove(s.pluginSource() / "drovana-telemetry.dll");
-     },
-     "install --game ets2",
-     false,
-     kExitOk,
-     {"libdrovana-telemetry.so: installed version 1.7.0"},
-     {"warning: this Drovana has no drovana-telemetry.dll",
-      "the Windows game (also under Proton) gets no plugin"},
-     {{kSo, kNewSo}, {kDll, std::nullopt}}},
-    {"remove takes only our two files",
-     [](const FakeSteam&, const Games& g) {
-         WriteFile(g.ets2 / kSo, kOldSo);
-         WriteFile(g.ets2 / kDll, kNewDll);
-         WriteFile(g.ets2 / "bin/win_x64/plugins/other.dll", kOtherPlugin);
-     },
-     "remove --game ets2",
-     false,
-     kExitOk,
-     {"libdrovana-telemetry.so: removed", "drovana-telemetry.dll: removed"},
-     {},
-     {{kSo, std::nullopt}, {kDll, std::nullopt}, {"bin/win_x64/plugins/other.dll", kOtherPlugin}}},
-    {"remove with nothing installed",
-     [](const FakeSteam&, const Games&) {},
-     "remove --game ets2",
-     false,
-     kExitOk,
-     {"libdrovana-telemetry.so: not installed"},
-     {},
-     {{"bin/linux_x64/eurotrucks2", "game"}}},
-    {"remove from a read-only folder fails and says so",
-     [](const FakeSteam&, const Games& g) {
-         WriteFile(g.ets2 / kSo, kNewSo);
-         MakeReadOnly(g.ets2 / "bin/linux_x64/plugins");
-     },
-     "remove --game ets2",
-     true,
-     kExitFailed,
-     {},
-     {"libdrovana-telemetry.so: could not be removed: Permission denied"},
-     {{kSo, kNewSo}}},
+    {.name = "fresh install into both games, folders created",
+     .arrange = [](const FakeSteam&, const Games&) {},
+     .arguments = "install",
+     .asOrdinaryUser = false,
+     .exit = kExitOk,
+     .out = {"ETS2\n  bin/linux_x64/plugins/libdrovana-telemetry.so: installed version 1.7.0\n"
+             "  bin/win_x64/plugins/drovana-telemetry.dll: installed version 1.7.0\n",
+             "ATS\n  bin/linux_x64", "notice about its SDK"},
+     .err = {},
+     .files = {{kSo, kNewSo}, {kDll, kNewDll}, {"bin/linux_x64/eurotrucks2", "game"}}},
+    {.name = "reinstall over an older copy, other plugins stay",
+     .arrange =
+         [](const FakeSteam&, const Games& g) {
+             WriteFile(g.ets2 / kSo, kOldSo);
+             WriteFile(g.ets2 / "bin/linux_x64/plugins/other.so", kOtherPlugin);
+             WriteFile(g.ets2 / "bin/linux_x64/plugins/.libdrovana-telemetry.so.0a1b2c.tmp",
+                       "killed");
+         },
+     .arguments = "install --game ets2",
+     .asOrdinaryUser = false,
+     .exit = kExitOk,
+     .out = {"libdrovana-telemetry.so: replaced version 1.6.0 with version 1.7.0",
+             "drovana-telemetry.dll: installed version 1.7.0"},
+     .err = {},
+     .files = {{kSo, kNewSo},
+               {"bin/linux_x64/plugins/other.so", kOtherPlugin},
+               {"bin/linux_x64/plugins/.libdrovana-telemetry.so.0a1b2c.tmp", std::nullopt}}},
+    {.name = "a read-only plugins folder: nothing changes, in neither folder",
+     .arrange =
+         [](const FakeSteam&, const Games& g) {
+             WriteFile(g.ets2 / kSo, kOldSo);
+             MakeReadOnly(g.ets2 / "bin/win_x64/plugins");
+         },
+     .arguments = "install --game ets2",
+     .asOrdinaryUser = true,
+     .exit = kExitFailed,
+     .out = {},
+     .err = {"Euro Truck Simulator 2 in ",
+             "bin/win_x64/plugins/drovana-telemetry.dll: cannot write there: Permission denied",
+             "; nothing changed"},
+     .files = {{kSo, kOldSo}, {kDll, std::nullopt}}},
+    {.name = "a read-only game folder: the folders made so far are gone again",
+     .arrange = [](const FakeSteam&, const Games& g) { MakeReadOnly(g.ets2 / "bin/win_x64"); },
+     .arguments = "install --game ets2",
+     .asOrdinaryUser = true,
+     .exit = kExitFailed,
+     .out = {},
+     .err = {"bin/win_x64/plugins: ", "nothing changed"},
+     .files = {{kSo, std::nullopt}, {"bin/linux_x64/plugins", std::nullopt}}},
+    {.name = "this Drovana's plugin files are missing",
+     .arrange = [](const FakeSteam& s, const Games&) { fs::remove_all(s.pluginSource()); },
+     .arguments = "install",
+     .asOrdinaryUser = false,
+     .exit = kExitFailed,
+     .out = {},
+     .err = {"this Drovana's plugin files are missing (looked in ", "reinstall Drovana"},
+     .files = {{kSo, std::nullopt}}},
+    {.name = "a plugin file without our mark is not installed",
+     .arrange = [](const FakeSteam& s,
+                   const Games&) { WriteFile(s.pluginSource() / "drovana-telemetry.dll", "MZ"); },
+     .arguments = "install",
+     .asOrdinaryUser = false,
+     .exit = kExitFailed,
+     .out = {},
+     .err = {"drovana-telemetry.dll is not Drovana's plugin"},
+     .files = {{kSo, std::nullopt}}},
+    {.name = "only the .so in this Drovana: installed, with a warning",
+     .arrange = [](const FakeSteam& s,
+                   const Games&) { fs::remove(s.pluginSource() / "drovana-telemetry.dll"); },
+     .arguments = "install --game ets2",
+     .asOrdinaryUser = false,
+     .exit = kExitOk,
+     .out = {"libdrovana-telemetry.so: installed version 1.7.0"},
+     .err = {"warning: this Drovana has no drovana-telemetry.dll",
+             "the Windows game (also under Proton) gets no plugin"},
+     .files = {{kSo, kNewSo}, {kDll, std::nullopt}}},
+    {.name = "remove takes only our two files",
+     .arrange =
+         [](const FakeSteam&, const Games& g) {
+             WriteFile(g.ets2 / kSo, kOldSo);
+             WriteFile(g.ets2 / kDll, kNewDll);
+             WriteFile(g.ets2 / "bin/win_x64/plugins/other.dll", kOtherPlugin);
+         },
+     .arguments = "remove --game ets2",
+     .asOrdinaryUser = false,
+     .exit = kExitOk,
+     .out = {"libdrovana-telemetry.so: removed", "drovana-telemetry.dll: removed"},
+     .err = {},
+     .files = {{kSo, std::nullopt},
+               {kDll, std::nullopt},
+               {"bin/win_x64/plugins/other.dll", kOtherPlugin}}},
+    {.name = "remove with nothing installed",
+     .arrange = [](const FakeSteam&, const Games&) {},
+     .arguments = "remove --game ets2",
+     .asOrdinaryUser = false,
+     .exit = kExitOk,
+     .out = {"libdrovana-telemetry.so: not installed"},
+     .err = {},
+     .files = {{"bin/linux_x64/eurotrucks2", "game"}}},
+    {.name = "remove from a read-only folder fails and says so",
+     .arrange =
+         [](const FakeSteam&, const Games& g) {
+             WriteFile(g.ets2 / kSo, kNewSo);
+             MakeReadOnly(g.ets2 / "bin/linux_x64/plugins");
+         },
+     .arguments = "remove --game ets2",
+     .asOrdinaryUser = true,
+     .exit = kExitFailed,
+     .out = {},
+     .err = {"libdrovana-telemetry.so: could not be removed: Permission denied"},
+     .files = {{kSo, kNewSo}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Games, PluginInstall, ::testing::ValuesIn(kInstallCases),

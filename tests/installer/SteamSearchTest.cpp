@@ -60,174 +60,190 @@ TEST_P(SteamSearch, FindsTheGamesSteamLists) {
 }
 
 const SearchCase kSearchCases[] = {
-    {"several libraries, CR LF, spaces and non-ASCII",
-     [](const FakeSteam& s) {
-         const fs::path second = s.root() / "Sp\xC3\xBDle library";
-         s.AddGame(s.nativeSteam(), kEts2, "Euro Truck Simulator 2", "eurotrucks2");
-         s.AddGame(second, kAts, "American Truck Simulator", "amtrucks");
-         s.ListLibraries(s.nativeSteam(), NewLibraryList({s.nativeSteam(), second}));
-     },
-     "status",
-     kExitNotInstalled,
-     {"Euro Truck Simulator 2: ", "Steam/steamapps/common/Euro Truck Simulator 2\n",
-      "American Truck Simulator: ",
-      "Sp\xC3\xBDle library/steamapps/common/American Truck Simulator\n",
-      "bin/linux_x64/plugins/libdrovana-telemetry.so: not installed",
-      "bin/win_x64/plugins/drovana-telemetry.dll: not installed"},
-     {}},
-    {"the older libraryfolders form",
-     [](const FakeSteam& s) {
-         const fs::path second = s.root() / "old";
-         s.AddLibrary(s.nativeSteam());
-         s.AddGame(second, kAts, "ATS", "amtrucks");
-         s.ListLibraries(s.nativeSteam(),
-                         "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\"1\"\n"
-                         "\t\"ContentStatsID\"\t\"-2\"\n\t\"1\"\t" +
-                             Quoted(second) + "\n}\n");
-     },
-     "status --game ats",
-     kExitNotInstalled,
-     {"old/steamapps/common/ATS\n"},
-     {}},
-    {"no manifest of the game",
-     [](const FakeSteam& s) {
-         s.AddLibrary(s.nativeSteam());
-         s.ListLibraries(s.nativeSteam(), NewLibraryList({s.nativeSteam()}));
-     },
-     "status",
-     kExitFailed,
-     {},
-     {"Euro Truck Simulator 2 was not found (Steam libraries searched: ",
-      "American Truck Simulator was not found", "--path GAME_FOLDER"}},
-    {"one game found, the other not",
-     [](const FakeSteam& s) { s.AddGame(s.nativeSteam(), kAts, "ATS", "amtrucks"); },
-     "status",
-     kExitNotInstalled,
-     {"Euro Truck Simulator 2 was not found", "ATS\n"},
-     {}},
-    {"no Steam at all",
-     [](const FakeSteam&) {},
-     "status",
-     kExitFailed,
-     {},
-     {"Euro Truck Simulator 2 was not found (no Steam library found)"}},
-    {"a malformed libraryfolders.vdf: the Steam folder is still searched",
-     [](const FakeSteam& s) {
-         s.AddGame(s.nativeSteam(), kEts2, "ETS2", "eurotrucks2");
-         s.ListLibraries(s.nativeSteam(), "\"libraryfolders\"\n{\n\t\"0\" { \"path\" \"/x\n");
-     },
-     "status --game ets2",
-     kExitNotInstalled,
-     {"ETS2\n"},
-     {"libraryfolders.vdf: line 3: a quoted text has no closing quote"}},
-    {"a libraryfolders.vdf of another shape and a relative library",
-     [](const FakeSteam& s) {
-         s.AddGame(s.nativeSteam(), kEts2, "ETS2", "eurotrucks2");
-         s.ListLibraries(s.nativeSteam(), "\"libraryfolders\" { \"1\" { \"path\" \"lib\" } }");
-     },
-     "status --game ets2",
-     kExitNotInstalled,
-     {"ETS2\n"},
-     {"library \"lib\" is not an absolute path"}},
-    {"a malformed manifest",
-     [](const FakeSteam& s) {
-         s.AddLibrary(s.nativeSteam());
-         WriteFile(s.nativeSteam() / "steamapps/appmanifest_270880.acf", "\"AppState\" {{");
-     },
-     "status --game ats",
-     kExitFailed,
-     {},
-     {"appmanifest_270880.acf: line 1: a section has no name",
-      "American Truck Simulator was not found"}},
-    {"a manifest that leads out of the library",
-     [](const FakeSteam& s) {
-         s.AddGame(s.nativeSteam(), kAts, "../../../../outside", "amtrucks");
-     },
-     "status --game ats",
-     kExitFailed,
-     {},
-     {"\"installdir\" \"../../../../outside\" is not a folder name"}},
-    {"a manifest whose game is not downloaded",
-     [](const FakeSteam& s) {
-         s.AddGame(s.nativeSteam(), kAts, "ATS", "amtrucks");
-         fs::remove_all(s.nativeSteam() / "steamapps/common/ATS");
-     },
-     "status --game ats",
-     kExitFailed,
-     {},
-     {"Steam lists it in ", "the game is not there"}},
-    {"Flatpak Steam, with the note on shared memory",
-     [](const FakeSteam& s) {
-         s.AddGame(s.home() / ".var/app/com.valvesoftware.Steam/.local/share/Steam", kEts2, "ETS2",
-                   "eurotrucks2");
-     },
-     "status",
-     kExitNotInstalled,
-     {"com.valvesoftware.Steam/.local/share/Steam/steamapps/common/ETS2\n",
-      "flatpak override --user --device=shm com.valvesoftware.Steam"},
-     {}},
-    {"Snap Steam",
-     [](const FakeSteam& s) {
-         s.AddGame(s.home() / "snap/steam/common/.local/share/Steam", kAts, "ATS", "amtrucks");
-     },
-     "status --game ats",
-     kExitNotInstalled,
-     {"snap/steam/common/.local/share/Steam/steamapps/common/ATS\n"},
-     {}},
-    {"~/.steam/steam linked to the Steam folder: each game once",
-     [](const FakeSteam& s) {
-         s.AddGame(s.nativeSteam(), kEts2, "ETS2", "eurotrucks2");
-         fs::create_directories(s.home() / ".steam");
-         fs::create_directory_symlink(s.nativeSteam(), s.home() / ".steam/steam");
-         s.ListLibraries(s.nativeSteam(), NewLibraryList({s.home() / ".steam/steam"}));
-     },
-     "status --game ets2",
-     kExitNotInstalled,
-     {"ETS2\n  bin/linux_x64"},
-     {}},
-    {"--path without a folder",
-     [](const FakeSteam&) {},
-     "status --path",
-     kExitUsage,
-     {},
-     {"option --path needs a value"}},
-    {"--path= to a folder that does not exist",
-     [](const FakeSteam&) {},
-     "install --path=/nonexistent/drovana",
-     kExitFailed,
-     {},
-     {"there is no such folder"}},
-    {"unknown game",
-     [](const FakeSteam&) {},
-     "status --game fs22",
-     kExitUsage,
-     {},
-     {"unknown game: fs22 (ets2, ats or all)", "Try 'drovana-plugin --help'."}},
-    {"no command",
-     [](const FakeSteam&) {},
-     "--game ats",
-     kExitUsage,
-     {},
-     {"which command: status, install or remove?"}},
-    {"two commands",
-     [](const FakeSteam&) {},
-     "install remove",
-     kExitUsage,
-     {},
-     {"one command only"}},
-    {"unknown option",
-     [](const FakeSteam&) {},
-     "status --force",
-     kExitUsage,
-     {},
-     {"unknown option: --force"}},
-    {"help wins over the rest",
-     [](const FakeSteam&) {},
-     "bogus --help",
-     kExitOk,
-     {"Usage: drovana-plugin status|install|remove", "Exit status:"},
-     {}},
-    {"version", [](const FakeSteam&) {}, "--version", kExitOk, {"drovana-plugin 1.7.0\n"}, {}},
+    {.name = "several libraries, CR LF, spaces and non-ASCII",
+     .arrange =
+         [](const FakeSteam& s) {
+             const fs::path second = s.root() / "Sp\xC3\xBDle library";
+             s.AddGame(s.nativeSteam(), kEts2, "Euro Truck Simulator 2", "eurotrucks2");
+             s.AddGame(second, kAts, "American Truck Simulator", "amtrucks");
+             s.ListLibraries(s.nativeSteam(), NewLibraryList({s.nativeSteam(), second}));
+         },
+     .arguments = "status",
+     .exit = kExitNotInstalled,
+     .out = {"Euro Truck Simulator 2: ", "Steam/steamapps/common/Euro Truck Simulator 2\n",
+             "American Truck Simulator: ",
+             "Sp\xC3\xBDle library/steamapps/common/American Truck Simulator\n",
+             "bin/linux_x64/plugins/libdrovana-telemetry.so: not installed",
+             "bin/win_x64/plugins/drovana-telemetry.dll: not installed"},
+     .err = {}},
+    {.name = "the older libraryfolders form",
+     .arrange =
+         [](const FakeSteam& s) {
+             const fs::path second = s.root() / "old";
+             s.AddLibrary(s.nativeSteam());
+             s.AddGame(second, kAts, "ATS", "amtrucks");
+             s.ListLibraries(s.nativeSteam(),
+                             "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\"1\"\n"
+                             "\t\"ContentStatsID\"\t\"-2\"\n\t\"1\"\t" +
+                                 Quoted(second) + "\n}\n");
+         },
+     .arguments = "status --game ats",
+     .exit = kExitNotInstalled,
+     .out = {"old/steamapps/common/ATS\n"},
+     .err = {}},
+    {.name = "no manifest of the game",
+     .arrange =
+         [](const FakeSteam& s) {
+             s.AddLibrary(s.nativeSteam());
+             s.ListLibraries(s.nativeSteam(), NewLibraryList({s.nativeSteam()}));
+         },
+     .arguments = "status",
+     .exit = kExitFailed,
+     .out = {},
+     .err = {"Euro Truck Simulator 2 was not found (Steam libraries searched: ",
+             "American Truck Simulator was not found", "--path GAME_FOLDER"}},
+    {.name = "one game found, the other not",
+     .arrange = [](const FakeSteam& s) { s.AddGame(s.nativeSteam(), kAts, "ATS", "amtrucks"); },
+     .arguments = "status",
+     .exit = kExitNotInstalled,
+     .out = {"Euro Truck Simulator 2 was not found", "ATS\n"},
+     .err = {}},
+    {.name = "no Steam at all",
+     .arrange = [](const FakeSteam&) {},
+     .arguments = "status",
+     .exit = kExitFailed,
+     .out = {},
+     .err = {"Euro Truck Simulator 2 was not found (no Steam library found)"}},
+    {.name = "a malformed libraryfolders.vdf: the Steam folder is still searched",
+     .arrange =
+         [](const FakeSteam& s) {
+             s.AddGame(s.nativeSteam(), kEts2, "ETS2", "eurotrucks2");
+             s.ListLibraries(s.nativeSteam(), "\"libraryfolders\"\n{\n\t\"0\" { \"path\" \"/x\n");
+         },
+     .arguments = "status --game ets2",
+     .exit = kExitNotInstalled,
+     .out = {"ETS2\n"},
+     .err = {"libraryfolders.vdf: line 3: a quoted text has no closing quote"}},
+    {.name = "a libraryfolders.vdf of another shape and a relative library",
+     .arrange =
+         [](const FakeSteam& s) {
+             s.AddGame(s.nativeSteam(), kEts2, "ETS2", "eurotrucks2");
+             s.ListLibraries(s.nativeSteam(), "\"libraryfolders\" { \"1\" { \"path\" \"lib\" } }");
+         },
+     .arguments = "status --game ets2",
+     .exit = kExitNotInstalled,
+     .out = {"ETS2\n"},
+     .err = {"library \"lib\" is not an absolute path"}},
+    {.name = "a malformed manifest",
+     .arrange =
+         [](const FakeSteam& s) {
+             s.AddLibrary(s.nativeSteam());
+             WriteFile(s.nativeSteam() / "steamapps/appmanifest_270880.acf", "\"AppState\" {{");
+         },
+     .arguments = "status --game ats",
+     .exit = kExitFailed,
+     .out = {},
+     .err = {"appmanifest_270880.acf: line 1: a section has no name",
+             "American Truck Simulator was not found"}},
+    {.name = "a manifest that leads out of the library",
+     .arrange =
+         [](const FakeSteam& s) {
+             s.AddGame(s.nativeSteam(), kAts, "../../../../outside", "amtrucks");
+         },
+     .arguments = "status --game ats",
+     .exit = kExitFailed,
+     .out = {},
+     .err = {"\"installdir\" \"../../../../outside\" is not a folder name"}},
+    {.name = "a manifest whose game is not downloaded",
+     .arrange =
+         [](const FakeSteam& s) {
+             s.AddGame(s.nativeSteam(), kAts, "ATS", "amtrucks");
+             fs::remove_all(s.nativeSteam() / "steamapps/common/ATS");
+         },
+     .arguments = "status --game ats",
+     .exit = kExitFailed,
+     .out = {},
+     .err = {"Steam lists it in ", "the game is not there"}},
+    {.name = "Flatpak Steam, with the note on shared memory",
+     .arrange =
+         [](const FakeSteam& s) {
+             s.AddGame(s.home() / ".var/app/com.valvesoftware.Steam/.local/share/Steam", kEts2,
+                       "ETS2", "eurotrucks2");
+         },
+     .arguments = "status",
+     .exit = kExitNotInstalled,
+     .out = {"com.valvesoftware.Steam/.local/share/Steam/steamapps/common/ETS2\n",
+             "flatpak override --user --device=shm com.valvesoftware.Steam"},
+     .err = {}},
+    {.name = "Snap Steam",
+     .arrange =
+         [](const FakeSteam& s) {
+             s.AddGame(s.home() / "snap/steam/common/.local/share/Steam", kAts, "ATS", "amtrucks");
+         },
+     .arguments = "status --game ats",
+     .exit = kExitNotInstalled,
+     .out = {"snap/steam/common/.local/share/Steam/steamapps/common/ATS\n"},
+     .err = {}},
+    {.name = "~/.steam/steam linked to the Steam folder: each game once",
+     .arrange =
+         [](const FakeSteam& s) {
+             s.AddGame(s.nativeSteam(), kEts2, "ETS2", "eurotrucks2");
+             fs::create_directories(s.home() / ".steam");
+             fs::create_directory_symlink(s.nativeSteam(), s.home() / ".steam/steam");
+             s.ListLibraries(s.nativeSteam(), NewLibraryList({s.home() / ".steam/steam"}));
+         },
+     .arguments = "status --game ets2",
+     .exit = kExitNotInstalled,
+     .out = {"ETS2\n  bin/linux_x64"},
+     .err = {}},
+    {.name = "--path without a folder",
+     .arrange = [](const FakeSteam&) {},
+     .arguments = "status --path",
+     .exit = kExitUsage,
+     .out = {},
+     .err = {"option --path needs a value"}},
+    {.name = "--path= to a folder that does not exist",
+     .arrange = [](const FakeSteam&) {},
+     .arguments = "install --path=/nonexistent/drovana",
+     .exit = kExitFailed,
+     .out = {},
+     .err = {"there is no such folder"}},
+    {.name = "unknown game",
+     .arrange = [](const FakeSteam&) {},
+     .arguments = "status --game fs22",
+     .exit = kExitUsage,
+     .out = {},
+     .err = {"unknown game: fs22 (ets2, ats or all)", "Try 'drovana-plugin --help'."}},
+    {.name = "no command",
+     .arrange = [](const FakeSteam&) {},
+     .arguments = "--game ats",
+     .exit = kExitUsage,
+     .out = {},
+     .err = {"which command: status, install or remove?"}},
+    {.name = "two commands",
+     .arrange = [](const FakeSteam&) {},
+     .arguments = "install remove",
+     .exit = kExitUsage,
+     .out = {},
+     .err = {"one command only"}},
+    {.name = "unknown option",
+     .arrange = [](const FakeSteam&) {},
+     .arguments = "status --force",
+     .exit = kExitUsage,
+     .out = {},
+     .err = {"unknown option: --force"}},
+    {.name = "help wins over the rest",
+     .arrange = [](const FakeSteam&) {},
+     .arguments = "bogus --help",
+     .exit = kExitOk,
+     .out = {"Usage: drovana-plugin status|install|remove", "Exit status:"},
+     .err = {}},
+    {.name = "version",
+     .arrange = [](const FakeSteam&) {},
+     .arguments = "--version",
+     .exit = kExitOk,
+     .out = {"drovana-plugin 1.7.0\n"},
+     .err = {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Trees, SteamSearch, ::testing::ValuesIn(kSearchCases),

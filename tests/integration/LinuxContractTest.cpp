@@ -148,22 +148,16 @@ private:
     PosixSleeper sleeper_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Port, FileSystemContract,
-                         ::testing::Values(AdapterOf<FileSystemHarness, PosixFolder>("Posix")),
-                         AdapterName<FileSystemHarness>);
-INSTANTIATE_TEST_SUITE_P(Port, SharedMemoryContract,
-                         ::testing::Values(AdapterOf<SharedMemoryHarness, PosixMemory>("Posix")),
-                         AdapterName<SharedMemoryHarness>);
-INSTANTIATE_TEST_SUITE_P(Port, NamedEventsContract,
-                         ::testing::Values(AdapterOf<NamedEventsHarness, PosixEvents>("Posix")),
-                         AdapterName<NamedEventsHarness>);
-INSTANTIATE_TEST_SUITE_P(
-    Port, SingleInstanceContract,
-    ::testing::Values(AdapterOf<SingleInstanceHarness, FlockInstance>("Flock")),
-    AdapterName<SingleInstanceHarness>);
-INSTANTIATE_TEST_SUITE_P(Port, SleeperContract,
-                         ::testing::Values(AdapterOf<SleeperHarness, PosixSleeperHarness>("Posix")),
-                         AdapterName<SleeperHarness>);
+DROVANA_CONTRACT_FOR(FileSystemContract, FileSystemHarness,
+                     AdapterOf<FileSystemHarness, PosixFolder>("Posix"));
+DROVANA_CONTRACT_FOR(SharedMemoryContract, SharedMemoryHarness,
+                     AdapterOf<SharedMemoryHarness, PosixMemory>("Posix"));
+DROVANA_CONTRACT_FOR(NamedEventsContract, NamedEventsHarness,
+                     AdapterOf<NamedEventsHarness, PosixEvents>("Posix"));
+DROVANA_CONTRACT_FOR(SingleInstanceContract, SingleInstanceHarness,
+                     AdapterOf<SingleInstanceHarness, FlockInstance>("Flock"));
+DROVANA_CONTRACT_FOR(SleeperContract, SleeperHarness,
+                     AdapterOf<SleeperHarness, PosixSleeperHarness>("Posix"));
 
 }  // namespace
 }  // namespace drovana::contract

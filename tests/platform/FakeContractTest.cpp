@@ -3,10 +3,13 @@
 #include <vector>
 
 #include "FileSystemContract.h"
+#include "ForegroundWindowContract.h"
+#include "KeyStateContract.h"
 #include "NamedEventsContract.h"
 #include "SharedMemoryContract.h"
 #include "SingleInstanceContract.h"
 #include "SleeperContract.h"
+#include "SoundPlayerContract.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace drovana::contract {
@@ -84,49 +87,94 @@ private:
     fake::FakePlatform fake_;
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Port, FileSystemContract,
-    ::testing::Values(FileSystemAdapter{
-        .name = "Fake",
-        .make = [] { return std::make_unique<FakeFolder>(); },
-        .skips = {{.test = "WriteThatCannotReplaceKeepsWhatIsThereAndSaysWhy",
-                   .reason = "the fake's folders are names only: it writes over them"},
-                  {.test = "SaveRemovesTemporariesOfEndedProcessesOnly",
-                   .reason = "the fake writes in place, without temporary files"}}}),
-    AdapterName<FileSystemHarness>);
+class FakeKeysHarness final : public KeyStateHarness {
+public:
+    KeyState& keys() override { return fake_.keys; }
+    bool press(int virtualKey) override { return fake_.keys.down.insert(virtualKey).second; }
+    bool release(int virtualKey) override { return fake_.keys.down.erase(virtualKey) == 1; }
+    bool waitFor(const std::function<bool()>& seen, std::chrono::milliseconds) override {
+        return seen();
+    }
 
-INSTANTIATE_TEST_SUITE_P(Port, SharedMemoryContract,
-                         ::testing::Values(SharedMemoryAdapter{
-                             .name = "Fake",
-                             .make = [] { return std::make_unique<FakeMemory>(); }}),
-                         AdapterName<SharedMemoryHarness>);
+private:
+    fake::FakePlatform fake_;
+};
 
-INSTANTIATE_TEST_SUITE_P(
-    Port, NamedEventsContract,
-    ::testing::Values(NamedEventsAdapter{
+class FakeForegroundHarness final : public ForegroundWindowHarness {
+public:
+    ForegroundWindow& foreground() override { return fake_.foreground; }
+    bool showInFront(const std::string& title) override {
+        fake_.showGameWindow(title);
+        return true;
+    }
+
+private:
+    fake::FakePlatform fake_;
+};
+
+class FakeSoundHarness final : public SoundPlayerHarness {
+public:
+    SoundPlayer& player() override { return fake_.sound; }
+    void put(const std::string& name, std::string_view bytes) override {
+        fake_.files.put(name, std::string(bytes));
+    }
+
+private:
+    fake::FakePlatform fake_;
+};
+
+constexpr const char* kFakePlaysNothing =
+    "the fake records each play (FakeSound::played) and plays nothing";
+
+DROVANA_CONTRACT_FOR(
+    SoundPlayerContract, SoundPlayerHarness,
+    AdapterOf<SoundPlayerHarness, FakeSoundHarness>(
+        "Fake", {{.test = "FlagsZeroReturnsWhenTheSoundHasEnded", .reason = kFakePlaysNothing},
+                 {.test = "FlagsOneReturnsWhileTheSoundPlays", .reason = kFakePlaysNothing},
+                 {.test = "NewSoundCutsOffTheOnePlaying", .reason = kFakePlaysNothing},
+                 {.test = "NameInAnyLetterCaseFindsTheFile", .reason = kFakePlaysNothing}}));
+
+DROVANA_CONTRACT_FOR(KeyStateContract, KeyStateHarness,
+                     AdapterOf<KeyStateHarness, FakeKeysHarness>("Fake"));
+DROVANA_CONTRACT_FOR(ForegroundWindowContract, ForegroundWindowHarness,
+                     AdapterOf<ForegroundWindowHarness, FakeForegroundHarness>("Fake"));
+
+DROVANA_CONTRACT_FOR(FileSystemContract, FileSystemHarness,
+                     FileSystemAdapter{
+                         .name = "Fake",
+                         .make = [] { return std::make_unique<FakeFolder>(); },
+                         .skips = {
+                             {.test = "WriteThatCannotReplaceKeepsWhatIsThereAndSaysWhy",
+                              .reason = "the fake's folders are names only: it writes over them"},
+                             {.test = "SaveRemovesTemporariesOfEndedProcessesOnly",
+                              .reason = "the fake writes in place, without temporary files"}}});
+
+DROVANA_CONTRACT_FOR(SharedMemoryContract, SharedMemoryHarness,
+                     SharedMemoryAdapter{.name = "Fake",
+                                         .make = [] { return std::make_unique<FakeMemory>(); }});
+
+DROVANA_CONTRACT_FOR(
+    NamedEventsContract, NamedEventsHarness,
+    NamedEventsAdapter{
         .name = "Fake",
         .make = [] { return std::make_unique<FakeEventsHarness>(); },
         .skips = {{.test = "SetLeavesAtMostOneSignalPending",
                    .reason = "the fake counts every set for the tests (setCount) and keeps no "
-                             "pending signal"}}}),
-    AdapterName<NamedEventsHarness>);
+                             "pending signal"}}});
 
-INSTANTIATE_TEST_SUITE_P(
-    Port, SingleInstanceContract,
-    ::testing::Values(SingleInstanceAdapter{
+DROVANA_CONTRACT_FOR(
+    SingleInstanceContract, SingleInstanceHarness,
+    SingleInstanceAdapter{
         .name = "Fake",
         .make = [] { return std::unique_ptr<SingleInstanceHarness>(); },
         .skips = {{.test = "SecondProcessSeesTheGuardHeldAndTakesItOnceReleased",
                    .reason = "the fake has no other process: a test sets heldElsewhere"},
                   {.test = "KilledHolderLeavesTheGuardFree",
-                   .reason = "the fake has no other process: a test sets heldElsewhere"}}}),
-    AdapterName<SingleInstanceHarness>);
+                   .reason = "the fake has no other process: a test sets heldElsewhere"}}});
 
-INSTANTIATE_TEST_SUITE_P(Port, SleeperContract,
-                         ::testing::Values(SleeperAdapter{
-                             .name = "Fake",
-                             .make = [] { return std::make_unique<FakeSleeperHarness>(); }}),
-                         AdapterName<SleeperHarness>);
+DROVANA_CONTRACT_FOR(SleeperContract, SleeperHarness,
+                     SleeperAdapter{.name = "Fake",
+                                    .make = [] { return std::make_unique<FakeSleeperHarness>(); }});
 
 }  // namespace
 }  // namespace drovana::contract

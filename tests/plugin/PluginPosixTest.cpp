@@ -24,10 +24,10 @@ TEST_P(PluginTest, ObjectsWhileInitialisedWithTheirModesAndSizes) {
     const struct {
         const char* file;
         long long minimumSize;
-    } objects[] = {{"SCSTelemetryExample", 98},
-                   {"SCSTelemetryLogInput", 4096},
-                   {"sem.SCSMemoryReady", 0},
-                   {"sem.SCSMemoryComplete", 0}};
+    } objects[] = {{.file = "SCSTelemetryExample", .minimumSize = 98},
+                   {.file = "SCSTelemetryLogInput", .minimumSize = 4096},
+                   {.file = "sem.SCSMemoryReady", .minimumSize = 0},
+                   {.file = "sem.SCSMemoryComplete", .minimumSize = 0}};
     for (const auto& object : objects) {
         const auto file = StatObject(object.file);
         ASSERT_TRUE(file.has_value()) << object.file;
@@ -92,10 +92,12 @@ TEST(GameHostProgramTest, ExitStatusTellsFailures) {
         std::vector<std::string> arguments;
         int status;
     } cases[] = {
-        {"help", {"--help"}, 0},
-        {"no plugin", {}, 2},
-        {"missing file", {"/nonexistent/libplugin.so"}, 2},
-        {"no version the plugin knows", {"--offer", "2.0", DROVANA_PLUGIN_FILE}, 1},
+        {.name = "help", .arguments = {"--help"}, .status = 0},
+        {.name = "no plugin", .arguments = {}, .status = 2},
+        {.name = "missing file", .arguments = {"/nonexistent/libplugin.so"}, .status = 2},
+        {.name = "no version the plugin knows",
+         .arguments = {"--offer", "2.0", DROVANA_PLUGIN_FILE},
+         .status = 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

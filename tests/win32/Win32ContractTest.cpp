@@ -158,26 +158,20 @@ private:
     Win32Sleeper sleeper_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Port, FileSystemContract,
-                         ::testing::Values(AdapterOf<FileSystemHarness, Win32Folder>("Win32")),
-                         AdapterName<FileSystemHarness>);
-INSTANTIATE_TEST_SUITE_P(
-    Port, SharedMemoryContract,
-    ::testing::Values(AdapterOf<SharedMemoryHarness, Win32Memory>(
+DROVANA_CONTRACT_FOR(FileSystemContract, FileSystemHarness,
+                     AdapterOf<FileSystemHarness, Win32Folder>("Win32"));
+DROVANA_CONTRACT_FOR(
+    SharedMemoryContract, SharedMemoryHarness,
+    AdapterOf<SharedMemoryHarness, Win32Memory>(
         "Win32", {{.test = "MapsOnlyWhenTheBlockHoldsTheLength",
                    .reason = "Wine keeps sections in whole pages: a block shorter than its page "
-                             "maps to the page's end (Win32SharedMemoryTest checks both)"}})),
-    AdapterName<SharedMemoryHarness>);
-INSTANTIATE_TEST_SUITE_P(Port, NamedEventsContract,
-                         ::testing::Values(AdapterOf<NamedEventsHarness, Win32Events>("Win32")),
-                         AdapterName<NamedEventsHarness>);
-INSTANTIATE_TEST_SUITE_P(
-    Port, SingleInstanceContract,
-    ::testing::Values(AdapterOf<SingleInstanceHarness, MutexInstance>("Mutex")),
-    AdapterName<SingleInstanceHarness>);
-INSTANTIATE_TEST_SUITE_P(Port, SleeperContract,
-                         ::testing::Values(AdapterOf<SleeperHarness, Win32SleeperHarness>("Win32")),
-                         AdapterName<SleeperHarness>);
+                             "maps to the page's end (Win32SharedMemoryTest checks both)"}}));
+DROVANA_CONTRACT_FOR(NamedEventsContract, NamedEventsHarness,
+                     AdapterOf<NamedEventsHarness, Win32Events>("Win32"));
+DROVANA_CONTRACT_FOR(SingleInstanceContract, SingleInstanceHarness,
+                     AdapterOf<SingleInstanceHarness, MutexInstance>("Mutex"));
+DROVANA_CONTRACT_FOR(SleeperContract, SleeperHarness,
+                     AdapterOf<SleeperHarness, Win32SleeperHarness>("Win32"));
 
 }  // namespace
 }  // namespace drovana::contract

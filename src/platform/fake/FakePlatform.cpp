@@ -132,7 +132,7 @@ void FakeSleeper::sleepMilliseconds(int milliseconds) {
 
 std::string FakeForeground::foregroundTitle() {
     log_.add("foreground");
-    return title;
+    return title.substr(0, 255);  // as the port promises, whatever a test sets
 }
 
 bool FakeKeys::isKeyDown(int virtualKey) {

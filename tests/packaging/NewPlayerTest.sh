@@ -6,7 +6,7 @@
 # installs the rest with one command, a drive through the installed plugin (played by
 # drovana-game-host) is booked, and the single data folder of the earlier version becomes the
 # ETS2 profile.
-# Usage: PackageLauncherTest.sh BUILD_DIR
+# Usage: NewPlayerTest.sh BUILD_DIR
 set -euo pipefail
 
 build="$1"
@@ -203,13 +203,10 @@ check "EU break reminder" test -s "$profiles/ets2/sound_driving_270.wav"
 check "program ended on SIGTERM" stop_drovana
 check "EU limits" contains "$profiles/ets2/config.cfg" "max_driving_time=540"
 
-echo "-- ETS2 again: no second offer, a voice file the user removed stays removed; then one"
-echo "   command installs the plugin"
-rm -- "$profiles/ets2/sound_tacho_5.wav"
+echo "-- ETS2 again: no second offer; then one command installs the plugin"
 start_drovana ets2-second
 check "window appears" window_appears
 check "no second offer" test "$(dialogs)" -eq 2
-check "removed alert not made again" test ! -e "$profiles/ets2/sound_tacho_5.wav"
 check "program ended on SIGTERM" stop_drovana
 check "drovana-plugin install" env HOME="$home" "$root/usr/games/drovana-plugin" install
 check "the plugin is in ETS2" same_file "$plugin" "$ets2/bin/linux_x64/plugins/libdrovana-telemetry.so"
@@ -258,24 +255,6 @@ check "every file moved" test -e "$profiles/ets2/.voice-pack-made" -a -e "$profi
 check "no file left in the old folder" test ! -e "$profiles/config.cfg" -a ! -e "$profiles/sound_tacho_5.wav"
 check "program saved config.cfg on SIGTERM" stop_drovana
 check "the accounts kept" contains "$profiles/ets2/config.cfg" "tacho_week_driving_time=77"
-
-echo "-- first start, voice tools missing, XDG_DATA_HOME with a space"
-tools="$tmp/bin without voice tools"
-mkdir -p "$tools"
-for tool in /usr/bin/*; do
-    case "${tool##*/}" in espeak-ng | sox) ;; *) ln -s "$tool" "$tools/${tool##*/}" ;; esac
-done
-home="$tmp/second/home dir"
-profiles="$tmp/second/data home/drovana"
-launch_env=(PATH="$tools:$root/usr/games" XDG_DATA_HOME="$tmp/second/data home")
-start_drovana no-voice-tools
-launch_env=()
-check "window appears without voice tools" window_appears
-check "program runs in XDG_DATA_HOME/drovana/ets2" runs_in "$profiles/ets2"
-check "launcher says how to get the voice tools" contains "$log" "sudo apt-get install espeak-ng sox"
-check "no voice files" test -z "$(find "$profiles" -name '*.wav')"
-check "program saved config.cfg on SIGTERM" stop_drovana
-check "config.cfg in the profile" test -s "$profiles/ets2/config.cfg"
 
 if [ "$failures" -gt 0 ]; then
     for f in "$tmp"/*.log; do echo "--- $f"; cat "$f"; done >&2

@@ -1,0 +1,107 @@
+// The key and foreground contracts against the Windows adapters, on Wine's desktop; keys come
+// through the X server (xdotool), as Wine takes them.
+#include <windows.h>
+
+#include <memory>
+
+#include "ForegroundWindowContract.h"
+#include "KeyStateContract.h"
+#include "Win32TestSupport.h"
+#include "platform/win32/Win32ForegroundWindow.h"
+#include "platform/win32/Win32KeyState.h"
+
+namespace drovana::contract {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool HaveDisplay() {
+    return ::GetDesktopWindow() != nullptr && ::GetSystemMetrics(SM_CXSCREEN) > 0;
+}
+
+// Brings the window to the front, pumping its messages meanwhile.
+bool BringToFront(const testing::TitledWindow& window) {
+    for (int i = 0; i < 50 && ::GetForegroundWindow() != window.handle(); ++i) {
+        ::SetForegroundWindow(window.handle());
+        testing::TitledWindow::pump(100ms);
+    }
+    return ::GetForegroundWindow() == window.handle();
+}
+
+// xdotool's name of the keys the contract presses.
+const char* XKeyName(int virtualKey) {
+    return virtualKey == VK_F12 ? "F12" : nullptr;
+}
+
+class Win32Keys final : public KeyStateHarness {
+public:
+    Win32Keys() {
+        // Wine takes keys from the X server only into a focused window of its own.
+        EXPECT_TRUE(
+            testing::RunXdotool("search --sync --name '" + title_ + "' windowfocus --sync %1"));
+        testing::TitledWindow::pump(300ms);
+    }
+    KeyState& keys() override { return keys_; }
+    bool press(int virtualKey) override { return send("keydown", virtualKey); }
+    bool release(int virtualKey) override { return send("keyup", virtualKey); }
+    bool waitFor(const std::function<bool()>& seen, std::chrono::milliseconds timeout) override {
+        for (auto waited = 0ms; waited < timeout; waited += 100ms) {
+            testing::TitledWindow::pump(100ms);
+            if (seen()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static bool send(const std::string& action, int virtualKey) {
+        const char* name = XKeyName(virtualKey);
+        return name != nullptr && testing::RunXdotool(action + " " + name);
+    }
+
+    std::string title_ = testing::UniqueName("Drovana key test");
+    testing::TitledWindow window_{title_};
+    Win32KeyState keys_;
+};
+
+class Win32Foreground final : public ForegroundWindowHarness {
+public:
+    ForegroundWindow& foreground() override { return foreground_; }
+    bool showInFront(const std::string& title) override {
+        window_ = std::make_unique<testing::TitledWindow>(title);
+        return window_->handle() != nullptr && BringToFront(*window_);
+    }
+
+private:
+    std::unique_ptr<testing::TitledWindow> window_;
+    Win32ForegroundWindow foreground_;
+};
+
+DROVANA_CONTRACT_FOR(
+    KeyStateContract, KeyStateHarness,
+    KeyStateAdapter{
+        .name = "Win32",
+        .make = [] { return std::unique_ptr<KeyStateHarness>(std::make_unique<Win32Keys>()); },
+        .unavailable =
+            [] {
+                return HaveDisplay() && testing::HaveXdotool()
+                           ? std::optional<std::string>()
+                           : std::optional<std::string>("needs a display and /usr/bin/xdotool");
+            }});
+DROVANA_CONTRACT_FOR(ForegroundWindowContract, ForegroundWindowHarness,
+                     ForegroundWindowAdapter{
+                         .name = "Win32",
+                         .make =
+                             [] {
+                                 return std::unique_ptr<ForegroundWindowHarness>(
+                                     std::make_unique<Win32Foreground>());
+                             },
+                         .unavailable =
+                             [] {
+                                 return HaveDisplay() ? std::optional<std::string>()
+                                                      : std::optional<std::string>("no display");
+                             }});
+
+}  // namespace
+}  // namespace drovana::contract
