@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
-# Measures the real program under a private Xvfb with openbox: cold start to window shown, idle
-# CPU with no game window, CPU while counting beside drovana-sim, resident memory, and the
-# latency from holding the hotkey to the first game line. Figures only come from /proc and the
-# clock; nothing here is a pass/fail test.
+# Measures the real program beside the minimal Qt 6 Widgets program of bench/startup, both built
+# RelWithDebInfo with the same flags, on a private Xvfb with openbox and a tray, and prints the
+# table of docs/performance.md: start to window viewable (from X events), CPU time
+# (/proc/PID/task/*/schedstat) and wake-ups (context switches) with no game window and while
+# counting beside drovana-sim, resident memory before and after sounds, shared libraries
+# mapped, and the hotkey's latency. Figures only; the budgets are compared, never enforced.
 #
-#   bash scripts/measure-program.sh [build-dir] [seconds]   (defaults: build/app, 60)
+#   bash scripts/measure-program.sh [build-dir] [seconds] [starts]   (build/app, 60, 11)
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$repo/build/app}")"
 seconds="${2:-60}"
+starts="${3:-11}"
+bench="$build/startup"
 program="$build/src/app/qt/drovana"
 sim="$build/tools/sim/drovana-sim"
-if [ ! -x "$program" ] || [ ! -x "$sim" ]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DDROVANA_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$build" --target drovana drovana-sim -j "${DROVANA_JOBS:-$(nproc)}" >/dev/null
-fi
+minimal="$bench/minimal-qt"
+startwatch="$bench/startwatch"
+main_title='Drovana for ETS2/ATS'
+minimal_title='Minimal Qt program'
+
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DDROVANA_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target drovana drovana-sim -j "${DROVANA_JOBS:-$(nproc)}" >/dev/null
+cmake -S "$repo/bench/startup" -B "$bench" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$bench" -j "${DROVANA_JOBS:-$(nproc)}" >/dev/null
 
 work="$(mktemp -d)"
 pids=()
@@ -26,75 +35,152 @@ cleanup() {
 }
 trap cleanup EXIT
 
+load_at_start="$(cut -d' ' -f1-3 /proc/loadavg)"
+started_at="$(date -u '+%Y-%m-%d %H:%M UTC')"
+
+# --- a private desktop: Xvfb, openbox, a tray ---------------------------------------------
 # shellcheck source=scripts/xvfb.sh
 source "$repo/scripts/xvfb.sh"
 start_xvfb 800x600x24 "$work/xvfb.log"
 pids+=("$xvfb_pid")
 export XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy
-mkdir -p "$XDG_RUNTIME_DIR" "$work/data" && chmod 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_RUNTIME_DIR" "$work/data" "$work/minimal" && chmod 700 "$XDG_RUNTIME_DIR"
 HOME="$work" openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
+trayer --edge bottom --align right --widthtype pixel --width 200 --heighttype pixel \
+    --height 32 --SetDockType true --SetPartialStrut true >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
 
-now_ms() { date +%s%3N; }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-clock_ticks=$(getconf CLK_TCK)
-cpu_percent() {  # pid seconds: share of one core used over that time
-    local before after
-    before=$(cpu_ticks "$1")
-    sleep "$2"
-    after=$(cpu_ticks "$1")
-    awk -v d="$((after - before))" -v hz="$clock_ticks" -v s="$2" 'BEGIN { printf "%.3f", 100 * d / hz / s }'
-}
-rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
-hwm_kb() { awk '/^VmHWM/ {print $2}' "/proc/$1/status"; }
-
-start_program() {  # sets pid
-    (cd "$work/data" && exec "$program") >/dev/null 2>>"$work/program.log" &
-    pid=$!
-}
-window_shown() { xdotool search --onlyvisible --name '^Drovana for ETS2/ATS$' >/dev/null 2>&1; }
-wait_for() {  # seconds command...: polls the command until it succeeds
-    local deadline=$(($(now_ms) + $1 * 1000))
-    shift
-    until "$@"; do
-        [ "$(now_ms)" -lt "$deadline" ] || { echo "measure: timed out waiting for $*" >&2; cat "$work/program.log" >&2; exit 1; }
-        sleep 0.005
+# --- the program's folder: alerts for the counting minutes and the status report's chime -----
+le() {  # value bytes: little-endian bytes
+    local value=$1 i
+    for ((i = 0; i < $2; i++)); do
+        printf "\\x$(printf %02x $((value & 255)))"
+        value=$((value >> 8))
     done
 }
-lines_after() { [ "$(grep -c 'line:' "$work/sim.log" || true)" -gt "$1" ]; }
+silent_wav() {  # file milliseconds: 16-bit mono at 22050 Hz, as the voice files are
+    local bytes=$((22050 * $2 / 1000 * 2))
+    { printf RIFF; le $((36 + bytes)) 4; printf 'WAVEfmt '; le 16 4; le 1 2; le 1 2
+      le 22050 4; le 44100 4; le 2 2; le 16 2; printf data; le "$bytes" 4
+      head -c "$bytes" /dev/zero; } >"$1"
+}
+for minutes in $(seq 400 10 540); do silent_wav "$work/data/sound_tacho_$minutes.wav" 1500; done
+for minutes in $(seq 10 10 150); do silent_wav "$work/data/sound_driving_$minutes.wav" 1500; done
+silent_wav "$work/data/sound_info.wav" 800
+silent_wav "$work/data/sound_time_remains.wav" 1200
 
-echo "== cold start to window shown (5 starts)"
-for run in 1 2 3 4 5; do
-    t0=$(now_ms)
-    start_program
-    wait_for 20 window_shown
-    t1=$(now_ms)
-    echo "start $run: $((t1 - t0)) ms"
-    kill -TERM "$pid"; wait "$pid" 2>/dev/null || true
+# --- helpers ----------------------------------------------------------------------------------
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+tasks_sum() {  # pid: "cpu-ns switches" summed over the threads
+    local task ns switches total_ns=0 total_switches=0
+    for task in /proc/"$1"/task/*; do
+        read -r ns _ <"$task/schedstat" || continue
+        switches=$(awk '/^(non)?voluntary_ctxt_switches/ { s += $2 } END { print s }' "$task/status")
+        total_ns=$((total_ns + ns))
+        total_switches=$((total_switches + switches))
+    done
+    echo "$total_ns $total_switches"
+}
+rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
+libraries() { awk '$6 ~ /\.so/ { print $6 }' "/proc/$1/maps" | sort -u | wc -l; }
+# Samples both programs over the same `seconds`; sets <prefix>_cpu (% of a core) and
+# <prefix>_wake (per second) for each.
+sample() {  # prefix
+    local a0 b0 a1 b1
+    read -r -a a0 <<<"$(tasks_sum "$main_pid")"
+    read -r -a b0 <<<"$(tasks_sum "$minimal_pid")"
+    sleep "$seconds"
+    read -r -a a1 <<<"$(tasks_sum "$main_pid")"
+    read -r -a b1 <<<"$(tasks_sum "$minimal_pid")"
+    printf -v "${1}_cpu" '%s' "$(calc "%.4f" "100 * (${a1[0]} - ${a0[0]}) / ($seconds * 1e9)")"
+    printf -v "${1}_wake" '%s' "$(calc "%.2f" "(${a1[1]} - ${a0[1]}) / $seconds")"
+    printf -v "${1}_mcpu" '%s' "$(calc "%.4f" "100 * (${b1[0]} - ${b0[0]}) / ($seconds * 1e9)")"
+    printf -v "${1}_mwake" '%s' "$(calc "%.2f" "(${b1[1]} - ${b0[1]}) / $seconds")"
+}
+calc() { awk "BEGIN { printf \"$1\", $2 }"; }  # format expression
+ratio() { calc "%.2f" "$1 / $2"; }
+verdict() { calc "%s" "($1 <= $2) ? \"within\" : \"OVER\""; }
+
+# --- starts, interleaved --------------------------------------------------------------------
+: >"$work/main.ms"
+: >"$work/minimal.ms"
+for ((run = 1; run <= starts; run++)); do
+    (cd "$work/data" && "$startwatch" "$main_title" "$program") >>"$work/main.ms"
+    (cd "$work/minimal" && "$startwatch" "$minimal_title" "$minimal") >>"$work/minimal.ms"
 done
+start_main=$(median <"$work/main.ms")
+start_minimal=$(median <"$work/minimal.ms")
 
-start_program
-pids+=("$pid")
-wait_for 20 window_shown
-sleep 2
-echo "== idle, no game window, ${seconds} s: $(cpu_percent "$pid" "$seconds") % of a core"
-echo "resident memory idle: $(rss_kb "$pid") kB"
+# --- the long run: both side by side ----------------------------------------------------------
+(cd "$work/data" && exec "$program") >/dev/null 2>>"$work/program.log" &
+main_pid=$!
+pids+=("$main_pid")
+(cd "$work/minimal" && exec "$minimal") >/dev/null 2>&1 &
+minimal_pid=$!
+pids+=("$minimal_pid")
+sleep 5
+sample idle
+rss_main_before=$(rss_kb "$main_pid")
+rss_minimal=$(rss_kb "$minimal_pid")
+libs_main_before=$(libraries "$main_pid")
+libs_minimal=$(libraries "$minimal_pid")
 
-"$sim" --replace --window --active 1 --clock 5000 --speed 80 --rate 2 --stay >"$work/sim.log" 2>&1 &
-pids+=($!)
+"$sim" --replace --window --active 1 --clock 10440 --speed 80 --rate 2 --stay \
+    >"$work/sim.log" 2>&1 &
+sim_pid=$!
+pids+=("$sim_pid")
 sleep 3
-echo "== counting beside drovana-sim, ${seconds} s: $(cpu_percent "$pid" "$seconds") % of a core"
-echo "resident memory counting: $(rss_kb "$pid") kB (peak $(hwm_kb "$pid") kB)"
+sample counting
+alerts=$(grep -c 'line: ATTENTION' "$work/sim.log" || true)
 
-echo "== hotkey to the first game line (5 presses)"
+lines_after() { [ "$(grep -c 'line:' "$work/sim.log" || true)" -gt "$1" ]; }
+now_ms() { date +%s%3N; }
+latencies=()
 for press in 1 2 3 4 5; do
     before=$(grep -c 'line:' "$work/sim.log" || true)
     t0=$(now_ms)
     xdotool keydown F12
-    wait_for 20 lines_after "$before"
-    t1=$(now_ms)
+    deadline=$((t0 + 20000))
+    until lines_after "$before"; do
+        [ "$(now_ms)" -lt "$deadline" ] || { echo "measure: no status report" >&2; exit 1; }
+        sleep 0.005
+    done
+    latencies+=($(($(now_ms) - t0)))
     xdotool keyup F12
-    echo "press $press: $((t1 - t0)) ms"
-    sleep 3
+    sleep 4
 done
+kill "$sim_pid"
+wait "$sim_pid" 2>/dev/null || true
+sleep 5
+sample after
+rss_main_after=$(rss_kb "$main_pid")
+rss_minimal_after=$(rss_kb "$minimal_pid")
+libs_main_after=$(libraries "$main_pid")
+latency_range="$(printf '%s\n' "${latencies[@]}" | sort -n | sed -n '1p;$p' | paste -sd- -)"
+
+# --- the table ------------------------------------------------------------------------------
+mb() { calc "%.1f MB" "$1 / 1024"; }
+start_ratio=$(ratio "$start_main" "$start_minimal")
+before_ratio=$(ratio "$rss_main_before" "$rss_minimal")
+after_ratio=$(ratio "$rss_main_after" "$rss_minimal_after")
+cat <<EOF
+Measured $started_at on $(nproc) cores, load average $load_at_start at the start and
+$(cut -d' ' -f1-3 /proc/loadavg) at the end; Xvfb, openbox and trayer of its own; ${seconds} s per sample.
+
+| What | Drovana | Minimal Qt | Ratio | Budget |
+|---|---|---|---|---|
+| Start to window viewable, median of $starts interleaved | $start_main ms | $start_minimal ms | $start_ratio | ≤ 1.3: $(verdict "$start_ratio" 1.3) |
+| Resident memory before any sound | $(mb "$rss_main_before") | $(mb "$rss_minimal") | $before_ratio | ≤ 1.1: $(verdict "$before_ratio" 1.1) |
+| Resident memory after the alerts and status reports | $(mb "$rss_main_after") | $(mb "$rss_minimal_after") | $after_ratio | ≤ 1.1: $(verdict "$after_ratio" 1.1) |
+| CPU, no game window | $idle_cpu % | $idle_mcpu % | | ≤ 0.03 %: $(verdict "$idle_cpu" 0.03) |
+| Wake-ups, no game window | $idle_wake /s | $idle_mwake /s | | ≤ 3 /s: $(verdict "$idle_wake" 3) |
+| CPU, no game window, after the sounds | $after_cpu % | $after_mcpu % | | ≤ 0.03 %: $(verdict "$after_cpu" 0.03) |
+| Wake-ups, no game window, after the sounds | $after_wake /s | $after_mwake /s | | ≤ 3 /s: $(verdict "$after_wake" 3) |
+| CPU, counting beside drovana-sim ($alerts alerts) | $counting_cpu % | $counting_mcpu % | | |
+| Wake-ups, counting | $counting_wake /s | $counting_mwake /s | | |
+| Shared libraries mapped, before / after sounds | $libs_main_before / $libs_main_after | $libs_minimal | | |
+| Hotkey held to the first game line, 5 presses | $latency_range ms | | | |
+EOF

@@ -8,6 +8,11 @@ namespace drovana {
 // The program's own texts outside the windows' captions.
 inline constexpr std::string_view kProgramName = "Drovana";  // message boxes, tray tooltip
 inline constexpr std::string_view kAlreadyRunning = "The program is already running!";
+// The desktop notification when a game is in front without a telemetry block.
+inline constexpr std::string_view kPluginMissingTitle = "Drovana records nothing";
+inline constexpr std::string_view kPluginMissingNotice =
+    "The game is in front, but its telemetry plugin is missing, so Drovana records nothing. "
+    "Install the plugin with: drovana-plugin install";
 inline constexpr std::string_view kGameTimePrefix = "Current game time: ";  // Label7
 
 // The note in the main window: what went wrong last.

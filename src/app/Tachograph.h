@@ -22,10 +22,6 @@ namespace drovana {
 
 inline constexpr std::string_view kInstanceName = "Drovana for ETS2/ATS";
 
-inline constexpr std::string_view kPluginMissingNotice =
-    "The game is in front, but its telemetry plugin is missing, so Drovana records nothing. "
-    "Install the plugin with: drovana-plugin install";
-
 // What the player should learn even when the window is out of sight. Every notice goes to the
 // log; PluginMissing also to the desktop's notifications.
 struct Notice {

@@ -54,6 +54,19 @@ protected:
             timeout);
     }
 
+    // The id of the program's icon once it docks in the tray, as a small window of its class;
+    // empty when none does.
+    std::string WaitForTrayIcon() {
+        std::string icon;
+        WaitUntil(
+            [&] {
+                icon = TrayIconWindow(session_.display(), "Drovana");
+                return !icon.empty();
+            },
+            10s);
+        return icon;
+    }
+
     // The main window alone, as a test artifact.
     void SaveScreenshot(const std::string& name) {
         const auto windows = session_.windows(kMainTitle);
@@ -185,17 +198,28 @@ TEST_F(DesktopTest, EscapeHidesToTheTrayAndARightClickThereClosesWithABackup) {
     ASSERT_TRUE(session_.xdotool({"key", "Escape"}));
     ASSERT_TRUE(session_.waitForWindow(kMainTitle, false)) << "the window did not hide";
 
-    // The icon docks in the tray as a small window of the program's class.
-    std::string icon;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            icon = TrayIconWindow(session_.display(), "Drovana");
-            return !icon.empty();
-        },
-        10s));
+    // A press on the icon released elsewhere is no click.
+    std::string icon = WaitForTrayIcon();
+    ASSERT_FALSE(icon.empty()) << "no icon in the tray";
+    ASSERT_TRUE(session_.xdotool({"mousemove", "--window", icon, "4", "4"}));
+    ASSERT_TRUE(session_.xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(session_.xdotool({"mousemove", "300", "300"}));
+    ASSERT_TRUE(session_.xdotool({"mouseup", "1"}));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(session_.windows(kMainTitle).empty()) << "a press shows the window";
+
+    ASSERT_TRUE(session_.xdotool({"mousemove", "--window", icon, "4", "4"}));
+    ASSERT_TRUE(session_.xdotool({"click", "1"}));
+    ASSERT_TRUE(session_.waitForWindow(kMainTitle)) << "a left click did not show the window";
+    ASSERT_TRUE(session_.activate(kMainTitle));
+    ASSERT_TRUE(session_.xdotool({"key", "Escape"}));
+    ASSERT_TRUE(session_.waitForWindow(kMainTitle, false)) << "the window did not hide again";
+
+    icon = WaitForTrayIcon();
+    ASSERT_FALSE(icon.empty()) << "no icon in the tray";
     ASSERT_TRUE(session_.xdotool({"mousemove", "--window", icon, "4", "4"}));
     ASSERT_TRUE(session_.xdotool({"click", "3"}));
-    ASSERT_TRUE(program_.process()->wait(15s).has_value()) << "the program did not close";
+    ASSERT_TRUE(program_.endsByItself()) << "the right click did not close cleanly";
     ASSERT_TRUE(Exists(Path("config.cfg")));
     EXPECT_EQ(ReadFileBytes(Path("config.cfg")), ReadFileBytes(Path("config.cfg.bak")));
 }

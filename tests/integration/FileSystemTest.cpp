@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -42,6 +43,28 @@ TEST_F(PosixFileSystemTest, LinkToARegularFileCountsAsOne) {
     put("sound_reset.wav", "x");
     std::filesystem::create_symlink("sound_reset.wav", dir_.file("link.wav"));
     EXPECT_TRUE(files_.fileExists("link.wav"));
+}
+
+// Temporaries of killed runs are looked for by the first save of a run only.
+TEST_F(PosixFileSystemTest, StaleTemporariesAreRemovedByTheFirstSaveOfARunOnly) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = "config.cfg.tmp-" + std::to_string(child) + "-0";
+    put(dead, "half a save");
+    std::string error;
+    ASSERT_TRUE(files_.writeFile("config.cfg", "first", error)) << error;
+    EXPECT_THAT(namesInDirectory(), UnorderedElementsAre("config.cfg"));
+
+    put(dead, "half a save");
+    ASSERT_TRUE(files_.writeFile("config.cfg", "second", error)) << error;
+    EXPECT_THAT(namesInDirectory(), UnorderedElementsAre("config.cfg", dead));
+    PosixFileSystem nextRun;
+    ASSERT_TRUE(nextRun.writeFile("config.cfg", "next run", error)) << error;
+    EXPECT_THAT(namesInDirectory(), UnorderedElementsAre("config.cfg"));
 }
 
 TEST_F(PosixFileSystemTest, WriteKeepsTheFilesMode) {

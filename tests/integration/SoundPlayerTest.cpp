@@ -100,6 +100,17 @@ TEST_F(SdlSoundPlayerTest, AsyncPlayReturnsAtOnceWhileTheSoundGoesOn) {
     EXPECT_TRUE(testing::WaitUntil([&] { return !player_.playing(); }, milliseconds(6000)));
 }
 
+TEST_F(SdlSoundPlayerTest, DecodedSoundIsLetGoOnceItHasEnded) {
+    put("sound_tacho_60.wav", MakeWav(2.0));
+    player_.play("sound_tacho_60.wav", kPlayAsync);
+    // 2 s at 44.1 kHz, 16-bit stereo, and not the conversion's larger working buffer.
+    EXPECT_EQ(player_.heldBytes(), 2U * 44100U * 4U);
+    EXPECT_TRUE(testing::WaitUntil([&] { return player_.heldBytes() == 0; }, milliseconds(5000)));
+    put("sound_tacho_60.wav", MakeWav(0.3));
+    player_.play("sound_tacho_60.wav", kPlaySync);
+    EXPECT_TRUE(testing::WaitUntil([&] { return player_.heldBytes() == 0; }, milliseconds(5000)));
+}
+
 TEST_F(SdlSoundPlayerTest, NewerSoundCutsOffTheOneStillPlaying) {
     put("long.wav", MakeWav(3.0));
     put("short.wav", MakeWav(0.3));
@@ -162,6 +173,19 @@ TEST(SdlSoundPlayerWithoutDevice, FallsBackToTheDummyDriverSoSoundsKeepTheirLeng
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     EXPECT_GE(took, milliseconds(500));
     EXPECT_LT(took, milliseconds(3000));
+}
+
+TEST(SdlSoundPlayerWithoutLibrary, StaysSilentAndReturnsAtOnce) {
+    testing::TempDir dir;
+    testing::ScopedCurrentDirectory here(dir.path());
+    testing::WriteFileBytes(dir.file("a.wav"), MakeWav(0.5));
+    PosixFileSystem files;
+    SdlSoundPlayer player(files, "libSDL2-no-such-version.so.0");
+    const auto start = Clock::now();
+    player.play("a.wav", kPlaySync);
+    player.play("missing.wav", kPlaySync);
+    EXPECT_LT(Clock::now() - start, milliseconds(500));
+    EXPECT_FALSE(player.playing());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <functional>
+
 #include "SimWindow.h"
 #include "TestSupport.h"
 
@@ -166,7 +168,7 @@ TEST_F(X11ForegroundTest, PublishedActiveWindowWinsOverTheFocus) {
     other_.setActiveWindowProperty(active);
     EXPECT_EQ(foreground_.foregroundTitle(), kGameTitle);
     other_.setActiveWindowProperty(None);
-    EXPECT_EQ(foreground_.foregroundTitle(), "") << "the window manager says nothing is active";
+    EXPECT_EQ(titleSoon(""), "") << "the window manager says nothing is active";
 }
 
 TEST_F(X11ForegroundTest, WindowThatVanishedIsNoWindowAndLaterCallsStillWork) {
@@ -175,12 +177,50 @@ TEST_F(X11ForegroundTest, WindowThatVanishedIsNoWindowAndLaterCallsStillWork) {
     other_.setActiveWindowProperty(gone);
     EXPECT_EQ(foreground_.foregroundTitle(), kGameTitle);
     other_.destroy(gone);
-    EXPECT_EQ(foreground_.foregroundTitle(), "");
+    EXPECT_EQ(titleSoon(""), "");
 
     const Window next = other_.window();
     other_.setWmName(next, "Next");
     other_.setActiveWindowProperty(next);
-    EXPECT_EQ(foreground_.foregroundTitle(), "Next");
+    EXPECT_EQ(titleSoon("Next"), "Next");
+}
+
+// The answer is followed by events: a call while nothing changed sends the server nothing, and
+// every change that decides the title still shows.
+TEST_F(X11ForegroundTest, PublishedActiveWindowIsFollowedWithoutAskingTheServerAgain) {
+    const Window top = other_.window();
+    other_.setWmName(top, "Text editor");
+    const Window inner = other_.window(top);
+    other_.setActiveWindowProperty(inner);
+    ASSERT_EQ(foreground_.foregroundTitle(), "Text editor");
+    Display* display = connection_.display();
+    const unsigned long next = XNextRequest(display);
+    EXPECT_EQ(foreground_.foregroundTitle(), "Text editor");
+    EXPECT_EQ(XNextRequest(display), next) << "an unchanged foreground cost requests";
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::string expected;
+    };
+    const Window other = other_.window();
+    other_.setWmName(other, "Other");
+    const Change changes[] = {
+        {.what = "the named ancestor renamed",
+         .make = [&] { other_.setWmName(top, kGameTitle.data()); },
+         .expected = std::string(kGameTitle)},
+        {.what = "the active window named itself",
+         .make = [&] { other_.setNetWmName(inner, "Inner"); },
+         .expected = "Inner"},
+        {.what = "another window made active",
+         .make = [&] { other_.setActiveWindowProperty(other); },
+         .expected = "Other"},
+        {.what = "the active window gone", .make = [&] { other_.destroy(other); }, .expected = ""},
+    };
+    for (const Change& change : changes) {
+        change.make();
+        EXPECT_EQ(titleSoon(change.expected), change.expected) << change.what;
+    }
 }
 
 TEST(X11ForegroundUnderWindowManager, FollowsTheActiveWindowItPublishes) {

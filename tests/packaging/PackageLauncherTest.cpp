@@ -126,9 +126,8 @@ TEST_F(PackageTest, HoldsTheProgramsIconsAndAValidDesktopEntry) {
     for (const char* field : {"Package: drovana", "libqt6widgets6", "Recommends: espeak-ng, sox"}) {
         EXPECT_NE(control.out.find(field), std::string::npos) << field << " in\n" << control.out;
     }
-    for (const char* program :
-         {"games/drovana", "games/drovana-sim", "games/drovana-voice", "games/drovana-plugin",
-          "lib/drovana/drovana"}) {
+    for (const char* program : {"games/drovana", "games/drovana-sim", "games/drovana-voice",
+                                "games/drovana-plugin", "lib/drovana/drovana"}) {
         const std::string path = package_->file(std::string("usr/") + program);
         EXPECT_EQ(::access(path.c_str(), X_OK), 0) << path << " is not executable";
     }

@@ -33,8 +33,8 @@ struct BlockCase {
 
 const BlockCase kBlockCases[] = {
     {.name = "InitWritesZeros", .steps = {}, .missingChannels = {}, .expected = {0, 0, 0.0F, 0.0F}},
-    {.name = "StartedIsWrittenAtFrameEnd",
-     .steps = {{Op::Start}, {Op::Clock, 5000}, {Op::Speed, 22.5}, {Op::Limit, 25}},
+    {.name = "FramesWhilePausedKeepTheFlagClear",
+     .steps = {{Op::Clock, 300}, {Op::Speed, 10}, {Op::Frame}, {Op::Frame}},
      .missingChannels = {},
      .expected = {0, 0, 0.0F, 0.0F}},
     {.name = "DrivingFrame",

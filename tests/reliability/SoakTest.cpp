@@ -21,6 +21,7 @@
 #include "SimWindow.h"
 #include "TestSupport.h"
 #include "app/MainWindow.h"
+#include "platform/fake/WavBytes.h"
 
 namespace drovana::testing {
 namespace {
@@ -65,6 +66,7 @@ protected:
         simulator().setClock(clock_);
         simulator().setSpeedKmh(kStanding);
         simulator().setActive(1);
+        PutSoundFiles();
         program_.start();
         ASSERT_TRUE(session_.waitForWindow(kMainTitle)) << "the main window did not appear";
         other_ = session_.openWindow("Terminal");
@@ -208,6 +210,9 @@ protected:
         }
     }
 
+    // Sound files to lie beside the program from its start.
+    virtual void PutSoundFiles() {}
+
     sim::GameSimulator& simulator() { return session_.simulator(); }
 
     DesktopSession session_;
@@ -272,6 +277,56 @@ TEST_F(SoakTest, AcceleratedFortnightBooksExactlyWhatTheDriveImpliesWithSteadyMe
                      "grows by design); leaks are LeakSanitizer's part at the close\n";
     } else {
         EXPECT_LE(late, early + 2048) << "resident memory grew";
+    }
+}
+
+// An alert file for every count of minutes left, so that each minute driven sounds one.
+class SoakAlertsTest : public SoakTest {
+protected:
+    static constexpr int kMostMinutesLeft = 600;
+    void PutSoundFiles() override {
+        const std::string wav = fake::SilentWav(100);
+        for (int minutes = 0; minutes <= kMostMinutesLeft; ++minutes) {
+            WriteFileBytes(program_.file("sound_tacho_" + std::to_string(minutes) + ".wav"), wav);
+        }
+    }
+    int alertsSoFar() {
+        const auto lines = simulator().lines();
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const auto& line) {
+            return line.text.starts_with("ATTENTION! Allowed driving time: ");
+        }));
+    }
+    // One game minute driven, then the wait for its alert; whether it came.
+    bool DriveOneMinuteToItsAlert() {
+        const int before = alertsSoFar();
+        clock_ += 1;
+        simulator().setClock(clock_);
+        return WaitUntil([&] { return alertsSoFar() > before; }, 10s);
+    }
+    // Resident memory once the player has let the last sound go.
+    long SettledResidentKilobytes() {
+        std::this_thread::sleep_for(kTicks);
+        return ResidentKilobytes(program_.process()->pid());
+    }
+};
+
+TEST_F(SoakAlertsTest, HundredAlertsLeaveResidentMemoryWhereTheFirstLeftIt) {
+    const long beforeAny = SettledResidentKilobytes();
+    speed_ = kDriving;
+    simulator().setSpeedKmh(speed_);
+    ASSERT_TRUE(DriveOneMinuteToItsAlert()) << "no alert sounded";
+    const long afterFirst = SettledResidentKilobytes();
+    for (int alert = 2; alert <= 100; ++alert) {
+        ASSERT_TRUE(DriveOneMinuteToItsAlert()) << "alert " << alert << " did not sound";
+    }
+    const long afterHundred = SettledResidentKilobytes();
+    std::cout << "soak alerts: VmRSS KiB before the first " << beforeAny << ", after the first "
+              << afterFirst << " (the audio library loaded), after 100 " << afterHundred << "\n";
+    if (UnderAddressSanitizer()) {
+        std::cout << "soak alerts: resident memory not judged under AddressSanitizer\n";
+    } else {
+        // A few pages of code first run by a later alert are all the difference allowed.
+        EXPECT_LE(afterHundred, afterFirst + 256) << "each alert kept some of its sound";
     }
 }
 

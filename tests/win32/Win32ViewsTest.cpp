@@ -4,6 +4,7 @@
 #include <windows.h>
 // after windows.h, which it needs
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <memory>
 #include <string>
@@ -248,6 +249,22 @@ std::string ToolTipText(HWND form, HWND control) {
     tool.lpszText = text;
     ::SendMessageA(found.second, TTM_GETTEXTA, sizeof(text), reinterpret_cast<LPARAM>(&tool));
     return text;
+}
+
+TEST_F(Win32ViewsTest, TrayIconComesBackWhenTheTaskBarIsCreatedAgain) {
+    const MSG escape{form1->handle(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    ASSERT_TRUE(form1->PreviewKey(escape));
+    ASSERT_FALSE(::IsWindowVisible(form1->handle())) << "no notification area to hide into";
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof(icon);
+    icon.hWnd = form1->handle();
+    icon.uID = 1;
+    // What a restarting Explorer loses.
+    ASSERT_TRUE(::Shell_NotifyIconW(NIM_DELETE, &icon));
+    ASSERT_FALSE(::Shell_NotifyIconW(NIM_MODIFY, &icon));
+
+    ::SendMessageA(form1->handle(), ::RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(::Shell_NotifyIconW(NIM_MODIFY, &icon));
 }
 
 // Keys through the program's own message loop and key preview, as they come from the keyboard.

@@ -9,6 +9,8 @@
 #include <iostream>
 
 #include "app/LogLine.h"
+#include "app/Messages.h"
+#include "app/qt/FormBuilder.h"
 
 namespace drovana::qt {
 
@@ -30,7 +32,7 @@ bool SendToNotificationService(const QString& title, const QString& body) {
     }
     service.setTimeout(kDbusTimeoutMs);
     const QDBusReply<unsigned> reply =
-        service.call("Notify", QString("Drovana"), 0U, QString("drovana"), title, body,
+        service.call("Notify", FromAnsi(kProgramName), 0U, QString("drovana"), title, body,
                      QStringList(), QVariantMap(), -1);
     return reply.isValid();
 }
@@ -44,9 +46,10 @@ void ShowNotices(const std::vector<Notice>& notices, QSystemTrayIcon& tray) {
             continue;
         }
         const QString body = QString::fromLatin1(notice.text);
-        if (!SendToNotificationService("Drovana records nothing", body) &&
-            QSystemTrayIcon::isSystemTrayAvailable() && tray.isVisible()) {
-            tray.showMessage("Drovana records nothing", body, QSystemTrayIcon::Warning, kBalloonMs);
+        const QString title = FromAnsi(kPluginMissingTitle);
+        if (!SendToNotificationService(title, body) && QSystemTrayIcon::isSystemTrayAvailable() &&
+            tray.isVisible()) {
+            tray.showMessage(title, body, QSystemTrayIcon::Warning, kBalloonMs);
         }
     }
 }

@@ -38,15 +38,13 @@ std::string ToAnsi(const QString& text) {
 
 }  // namespace
 
-TForm1::TForm1(Tachograph& tachograph, TForm3& hotkeyDialog)
-    : QWidget(nullptr), tachograph_(tachograph), hotkeyDialog_(hotkeyDialog) {
+TForm1::TForm1(Tachograph& tachograph, TForm3& hotkeyDialog, TrayPresent trayPresent)
+    : QWidget(nullptr),
+      tachograph_(tachograph),
+      hotkeyDialog_(hotkeyDialog),
+      trayPresent_(std::move(trayPresent)) {
     BuildForm(*this, kMainWindow);
-    Qt::WindowFlags flags =
-        Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-    // Without a tray the window must stay reachable from the task bar, which skips tool
-    // windows.
-    flags |= QSystemTrayIcon::isSystemTrayAvailable() ? Qt::Tool : Qt::Dialog;
-    setWindowFlags(flags);
+    followTray(trayPresent_());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
 
@@ -54,8 +52,17 @@ TForm1::TForm1(Tachograph& tachograph, TForm3& hotkeyDialog)
     bindSettingsPanel();
 
     RxTrayIcon1 = MakeTrayIcon(this);
+    // An XEmbed icon's clicks come from TrayClicks; a status-notifier icon (D-Bus) reports
+    // them, made by its host, as activations.
     connect(RxTrayIcon1, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) { RxTrayIcon1Activated(reason); });
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) {
+                    RxTrayIcon1Click(reason == QSystemTrayIcon::Trigger ? Qt::LeftButton
+                                                                        : Qt::RightButton);
+                }
+            });
+    qApp->installEventFilter(new TrayClicks(
+        &IsXEmbedTrayIcon, [this](Qt::MouseButton button) { RxTrayIcon1Click(button); }, this));
 
     Timer2 = new QTimer(this);
     Timer2->setObjectName("Timer2");
@@ -155,7 +162,9 @@ void TForm1::refreshFromCore() {
     Label7->setText(FromAnsi(tachograph_.label7()));
     Label14->setVisible(tachograph_.label14Visible());
     const QString problem = FromAnsi(tachograph_.problem());
-    SetElidedText(*problemLabel_, problem);
+    if (problem != problemLabel_->toolTip()) {  // eliding lays the text out: not at every tick
+        SetElidedText(*problemLabel_, problem);
+    }
     problemLabel_->setVisible(!problem.isEmpty());
     ShowNotices(tachograph_.TakeNotices(), *RxTrayIcon1);
 }
@@ -204,8 +213,25 @@ void TForm1::FormKeyDown(int key) {
     }
 }
 
+// Tool windows stay off the task bar: one is used only while a tray can take the window back.
+void TForm1::followTray(bool trayPresent) {
+    const Qt::WindowType type = trayPresent ? Qt::Tool : Qt::Dialog;
+    if (windowType() == type) {
+        return;
+    }
+    const bool shown = isVisible();
+    setWindowFlags(type | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    if (shown) {
+        show();
+    }
+}
+
 void TForm1::hideToTray() {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    // The tray host may have come or gone since the start.
+    const bool trayPresent = trayPresent_();
+    followTray(trayPresent);
+    if (trayPresent) {
         RxTrayIcon1->show();
         hide();
     } else {
@@ -214,19 +240,20 @@ void TForm1::hideToTray() {
     }
 }
 
-void TForm1::RxTrayIcon1Activated(int reason) {
-    switch (reason) {
-        case QSystemTrayIcon::Trigger:
-            showNormal();
-            raise();
-            activateWindow();
-            RxTrayIcon1->hide();
-            break;
-        case QSystemTrayIcon::Context:
-            close();
-            break;
-        default:
-            break;
+void TForm1::RxTrayIcon1Click(Qt::MouseButton button) {
+    // After the click has been delivered: hiding the icon destroys the widget it came from.
+    if (button == Qt::LeftButton) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                showNormal();
+                raise();
+                activateWindow();
+                RxTrayIcon1->hide();
+            },
+            Qt::QueuedConnection);
+    } else if (button == Qt::RightButton) {
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
 }
 

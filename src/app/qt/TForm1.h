@@ -1,13 +1,14 @@
 #pragma once
 
+#include <QSystemTrayIcon>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
 
@@ -25,7 +26,11 @@ class TForm1 final : public QWidget {
     Q_OBJECT
 
 public:
-    TForm1(Tachograph& tachograph, TForm3& hotkeyDialog);
+    // Whether a system tray is there to hide into; asked again at every Esc.
+    using TrayPresent = std::function<bool()>;
+
+    TForm1(Tachograph& tachograph, TForm3& hotkeyDialog,
+           TrayPresent trayPresent = &QSystemTrayIcon::isSystemTrayAvailable);
 
     // Runs the close order; false (and the window stays as it was) when saving failed.
     bool closeProgram();
@@ -44,12 +49,14 @@ private:
     void bindSettingsPanel();
     void Timer2Timer();
     void FormKeyDown(int key);
-    void RxTrayIcon1Activated(int reason);
+    void followTray(bool trayPresent);
+    void RxTrayIcon1Click(Qt::MouseButton button);
     void refreshSettingsPanel();
     void showSaveFailure(const std::string& error);
 
     Tachograph& tachograph_;
     TForm3& hotkeyDialog_;
+    TrayPresent trayPresent_;
     bool closing_ = false;
 
     QLabel* Label7 = nullptr;

@@ -1,6 +1,11 @@
 #include "app/qt/TrayIcon.h"
 
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QWidget>
+#include <utility>
 
 #include "app/Messages.h"
 #include "app/qt/FormBuilder.h"
@@ -9,8 +14,11 @@ namespace drovana::qt {
 
 QIcon ProgramIcon() {
     QIcon icon;
+    // Read as PNG without guessing: guessing loads every image format plugin to ask it.
     for (int size : {16, 24, 32, 48}) {
-        icon.addFile(QString(":/icons/drovana-%1.png").arg(size), QSize(size, size));
+        QImageReader reader(QString(":/icons/drovana-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
     }
     return icon;
 }
@@ -20,6 +28,39 @@ QSystemTrayIcon* MakeTrayIcon(QObject* parent) {
     tray->setObjectName("RxTrayIcon1");
     tray->setToolTip(FromAnsi(kProgramName));
     return tray;
+}
+
+}  // namespace drovana::qt
+
+namespace drovana::qt {
+
+TrayClicks::TrayClicks(IsIcon isIcon, OnClick onClick, QObject* parent)
+    : QObject(parent), isIcon_(std::move(isIcon)), onClick_(std::move(onClick)) {}
+
+bool TrayClicks::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseButtonRelease) {
+        return false;
+    }
+    auto* icon = qobject_cast<QWidget*>(watched);
+    if (icon == nullptr || !isIcon_(*icon)) {
+        return false;
+    }
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type != QEvent::MouseButtonRelease) {
+        pressed_ = mouse->button();
+        return true;
+    }
+    const Qt::MouseButton pressed = std::exchange(pressed_, Qt::NoButton);
+    if (pressed == mouse->button() && icon->rect().contains(mouse->position().toPoint())) {
+        onClick_(pressed);
+    }
+    return true;
+}
+
+bool IsXEmbedTrayIcon(const QObject& object) {
+    return object.inherits("QSystemTrayIconSys");
 }
 
 }  // namespace drovana::qt

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+
 #include "app/ProgramOptions.h"
 #include "app/Tachograph.h"
 #include "app/qt/FormBuilder.h"
@@ -29,6 +31,10 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(drovana);
     // Past a file-size limit a write must fail (and the save report it), not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Decoded sounds are large and short-lived: a fixed threshold keeps them in their own
+    // mappings, returned at once when freed, where glibc would otherwise raise the threshold
+    // after the first and keep later ones in the heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     QApplication application(argc, argv);
     const QString programName = drovana::qt::FromAnsi(drovana::kProgramName);
     QApplication::setApplicationName(programName);

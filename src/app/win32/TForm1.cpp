@@ -103,6 +103,10 @@ void TForm1::show() {
 }
 
 LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == taskbarCreated_ && taskbarCreated_ != 0) {
+        RxTrayIcon1->restore();
+        return 0;
+    }
     switch (message) {
         case WM_TIMER:
             if (wParam == kTimer2) {
@@ -271,7 +275,7 @@ void TForm1::showNotices() {
 }
 
 void TForm1::showPluginNotice(const std::string& text) {
-    const std::wstring title = L"Drovana records nothing";
+    const std::wstring title(kPluginMissingTitle.begin(), kPluginMissingTitle.end());  // ASCII
     const std::wstring body(text.begin(), text.end());  // the notice is ASCII
     if (RxTrayIcon1->showBalloon(title, body)) {
         return;

@@ -68,6 +68,8 @@ private:
     HICON icon_ = nullptr;
     HICON smallIcon_ = nullptr;
     std::unique_ptr<TrayIcon> RxTrayIcon1;
+    // Sent to every top-level window when the task bar is created (Explorer restarted).
+    const UINT taskbarCreated_ = ::RegisterWindowMessageA("TaskbarCreated");
     // Carries the plugin notice's balloon while RxTrayIcon1 is not shown; gone with the balloon.
     std::unique_ptr<TrayIcon> noticeIcon_;
     bool closing_ = false;

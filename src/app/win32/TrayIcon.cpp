@@ -30,6 +30,12 @@ bool TrayIcon::setActive(bool active) {
     return true;
 }
 
+void TrayIcon::restore() {
+    if (active_) {
+        ::Shell_NotifyIconW(NIM_ADD, &data_);
+    }
+}
+
 bool TrayIcon::showBalloon(const std::wstring& title, const std::wstring& text) {
     if (!active_) {
         return false;

@@ -20,6 +20,9 @@ public:
     // Adds or removes the icon. False when the shell refused to add it (no notification area).
     bool setActive(bool active);
     bool active() const { return active_; }
+    // A shell that started anew (Explorer restarted) has none of the old icons: adds the icon
+    // again when it is active.
+    void restore();
     // A balloon (a toast on newer Windows) from the active icon; false when not shown.
     bool showBalloon(const std::wstring& title, const std::wstring& text);
 

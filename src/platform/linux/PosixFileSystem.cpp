@@ -196,7 +196,9 @@ bool PosixFileSystem::writeFile(std::string_view name, std::string_view contents
         error = ErrnoText(code);
         return false;
     }
-    RemoveStaleTemporaries(target);
+    if (cleanedTargets_.insert(target).second) {
+        RemoveStaleTemporaries(target);  // a run leaves none behind itself, so once is enough
+    }
     SyncCurrentDirectory();
     return true;
 }

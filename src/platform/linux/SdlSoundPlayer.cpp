@@ -1,7 +1,5 @@
 #include "platform/linux/SdlSoundPlayer.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -13,6 +11,8 @@
 #include <numbers>
 #include <thread>
 #include <vector>
+
+#include "platform/linux/SdlLibrary.h"
 
 namespace drovana {
 namespace {
@@ -29,10 +29,6 @@ constexpr auto kStallAllowance = std::chrono::seconds(2);
 // Larger files and sounds are not played: far beyond any alert sound, and SDL counts in int.
 constexpr std::size_t kMaxFileBytes = 256U * 1024U * 1024U;
 constexpr std::uint64_t kMaxPcmBytes = 1024U * 1024U * 1024U;
-
-struct WavDeleter {
-    void operator()(Uint8* buffer) const { SDL_FreeWAV(buffer); }
-};
 
 std::chrono::nanoseconds DurationOf(std::size_t bytes) {
     const auto frames = static_cast<std::int64_t>(bytes / kBytesPerFrame);
@@ -56,20 +52,21 @@ std::vector<Uint8> DefaultTone() {
 }
 
 // The file's sound in the device's format; empty when it is no WAV file SDL can play.
-std::vector<Uint8> DecodeWav(const std::string& bytes, const SDL_AudioSpec& target) {
+std::vector<Uint8> DecodeWav(const SdlLibrary& sdl, const std::string& bytes,
+                             const SDL_AudioSpec& target) {
     if (bytes.empty() || bytes.size() > kMaxFileBytes) {
         return {};
     }
-    SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_RWops* source = sdl.RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_AudioSpec spec{};
     Uint8* raw = nullptr;
     Uint32 length = 0;
-    if (source == nullptr || SDL_LoadWAV_RW(source, 1, &spec, &raw, &length) == nullptr) {
+    if (source == nullptr || sdl.LoadWAV_RW(source, 1, &spec, &raw, &length) == nullptr) {
         return {};
     }
-    const std::unique_ptr<Uint8, WavDeleter> wav(raw);
+    const std::unique_ptr<Uint8, decltype(sdl.FreeWAV)> wav(raw, sdl.FreeWAV);
     SDL_AudioCVT cvt{};
-    const int needed = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, target.format,
+    const int needed = sdl.BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, target.format,
                                          target.channels, target.freq);
     const std::uint64_t bufferBytes =
         std::uint64_t{length} * static_cast<std::uint64_t>(std::max(cvt.len_mult, 1));
@@ -82,12 +79,13 @@ std::vector<Uint8> DecodeWav(const std::string& bytes, const SDL_AudioSpec& targ
     if (needed > 0) {
         cvt.buf = pcm.data();
         cvt.len = static_cast<int>(length);
-        if (SDL_ConvertAudio(&cvt) != 0) {
+        if (sdl.ConvertAudio(&cvt) != 0) {
             return {};
         }
         converted = static_cast<std::size_t>(cvt.len_cvt);
     }
     pcm.resize(converted - converted % kBytesPerFrame);
+    pcm.shrink_to_fit();  // the conversion needed up to 16 times the sound's own size
     return pcm;
 }
 
@@ -96,6 +94,7 @@ std::vector<Uint8> DecodeWav(const std::string& bytes, const SDL_AudioSpec& targ
 // The output device is open only while a sound plays: an open SDL device keeps a thread busy
 // feeding silence (about 0.3 % of a core), so a closer thread shuts it once the sound has ended.
 struct SdlSoundPlayer::Device {
+    const SdlLibrary& sdl;
     SDL_AudioSpec want{};
     SDL_AudioSpec spec{};  // the format sounds are converted to; SDL adapts it to the output
     bool subsystemStarted = false;  // SDL_InitSubSystem, else the driver started by SDL_AudioInit
@@ -114,10 +113,10 @@ struct SdlSoundPlayer::Device {
     bool outputOpen = false;
     bool stopping = false;
     std::uint64_t generation = 0;
-    Clock::time_point startedAt;
+    Clock::time_point endsAt;
     std::thread closer;
 
-    Device() {
+    explicit Device(const SdlLibrary& library) : sdl(library) {
         want.freq = kRate;
         want.format = AUDIO_S16SYS;
         want.channels = kChannels;
@@ -126,8 +125,8 @@ struct SdlSoundPlayer::Device {
         want.userdata = this;
         spec = want;
         // SDL must not take over SIGINT and SIGTERM: the program closes by them itself.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        subsystemStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        subsystemStarted = sdl.InitSubSystem(SDL_INIT_AUDIO) == 0;
         if (!subsystemStarted) {
             switchToDummyDriver();
         }
@@ -151,9 +150,9 @@ struct SdlSoundPlayer::Device {
 
     void quitDriver() {
         if (subsystemStarted) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sdl.QuitSubSystem(SDL_INIT_AUDIO);
         } else if (driverStarted) {
-            SDL_AudioQuit();
+            sdl.AudioQuit();
         }
         subsystemStarted = driverStarted = false;
     }
@@ -161,7 +160,7 @@ struct SdlSoundPlayer::Device {
     // No usable output: the dummy driver still plays in real time, so sounds keep their length.
     void switchToDummyDriver() {
         quitDriver();
-        driverStarted = SDL_AudioInit("dummy") == 0;
+        driverStarted = sdl.AudioInit("dummy") == 0;
         onDummyDriver = true;
     }
 
@@ -195,7 +194,7 @@ struct SdlSoundPlayer::Device {
         }
         for (int attempt = 0; attempt < 2 && id == 0 && usable(); ++attempt) {
             SDL_AudioSpec obtained{};  // equals `want`: SDL converts to the output's own format
-            id = SDL_OpenAudioDevice(nullptr, 0, &want, &obtained, 0);
+            id = sdl.OpenAudioDevice(nullptr, 0, &want, &obtained, 0);
             if (id == 0 && !onDummyDriver) {
                 switchToDummyDriver();
             }
@@ -207,14 +206,14 @@ struct SdlSoundPlayer::Device {
             const std::lock_guard lock(mutex);
             outputOpen = true;
         }
-        SDL_PauseAudioDevice(id, 0);
+        sdl.PauseAudioDevice(id, 0);
         return true;
     }
 
     // With `openMutex` held and `mutex` not held: closing waits for the callback to return.
     void closeOutputLocked() {
         if (id != 0) {
-            SDL_CloseAudioDevice(id);
+            sdl.CloseAudioDevice(id);
             id = 0;
         }
     }
@@ -235,6 +234,8 @@ struct SdlSoundPlayer::Device {
                     continue;  // a new sound started meanwhile
                 }
                 outputOpen = false;
+                samples = std::vector<Uint8>();  // let the buffer go, not only its content
+                position = 0;
             }
             closeOutputLocked();
         }
@@ -246,7 +247,7 @@ struct SdlSoundPlayer::Device {
         position = 0;
         drained = false;
         sounding = !samples.empty();
-        startedAt = Clock::now();
+        endsAt = Clock::now() + DurationOf(samples.size());
         changed.notify_all();
         return ++generation;
     }
@@ -262,32 +263,41 @@ struct SdlSoundPlayer::Device {
 
     void waitForEnd(std::uint64_t played) {
         std::unique_lock lock(mutex);
-        const auto endsAt = startedAt + DurationOf(samples.size());
         changed.wait_until(lock, endsAt + kStallAllowance,
                            [&] { return generation != played || !sounding; });
         if (generation != played) {
             return;  // cut off by a newer sound
         }
+        const auto end = endsAt;
         lock.unlock();
-        std::this_thread::sleep_until(endsAt);  // a blocking play never ends before its length
+        std::this_thread::sleep_until(end);  // a blocking play never ends before its length
     }
 };
 
-SdlSoundPlayer::SdlSoundPlayer(FileSystem& files) : files_(files) {}
+SdlSoundPlayer::SdlSoundPlayer(FileSystem& files, std::string libraryName)
+    : files_(files), libraryName_(std::move(libraryName)) {}
 
 SdlSoundPlayer::~SdlSoundPlayer() = default;
 
 void SdlSoundPlayer::play(std::string_view name, int flags) {
     try {
         if (!device_ && !openFailed_) {
-            device_ = std::make_unique<Device>();
-            openFailed_ = !device_->usable();
+            library_ = std::make_unique<SdlLibrary>(libraryName_);
+            openFailed_ = !library_->loaded();
+            if (!openFailed_) {
+                device_ = std::make_unique<Device>(*library_);
+                openFailed_ = !device_->usable();
+            }
         }
         if (openFailed_) {
             return;
         }
-        const auto file = files_.readFile(name);
-        std::vector<Uint8> pcm = file ? DecodeWav(*file, device_->spec) : DefaultTone();
+        std::vector<Uint8> pcm;
+        if (const auto file = files_.readFile(name)) {
+            pcm = DecodeWav(*library_, *file, device_->spec);
+        } else {
+            pcm = DefaultTone();
+        }
         const std::uint64_t played = device_->play(std::move(pcm));
         if ((flags & kPlayAsync) == 0) {
             device_->waitForEnd(played);
@@ -303,6 +313,14 @@ bool SdlSoundPlayer::playing() const {
     }
     const std::lock_guard lock(device_->mutex);
     return device_->sounding;
+}
+
+std::size_t SdlSoundPlayer::heldBytes() const {
+    if (!device_) {
+        return 0;
+    }
+    const std::lock_guard lock(device_->mutex);
+    return device_->samples.capacity();
 }
 
 }  // namespace drovana

@@ -26,6 +26,14 @@ int RecordError(Display* display, XErrorEvent* event) {
     return previous != nullptr ? previous(display, event) : 0;
 }
 
+// Waits for the server only while requests are without their answer: errors come in order, so
+// once the last request is answered every error before it has been handled.
+void SyncUnanswered(Display* display) {
+    if (XNextRequest(display) - 1 != XLastKnownRequestProcessed(display)) {
+        XSync(display, False);
+    }
+}
+
 }  // namespace
 
 X11Connection::X11Connection(std::string displayName) : displayName_(std::move(displayName)) {}
@@ -45,20 +53,20 @@ Display* X11Connection::display() {
 }
 
 X11ErrorTrap::X11ErrorTrap(Display* display) : display_(display) {
-    XSync(display_, False);  // errors of earlier requests are not ours to catch
+    SyncUnanswered(display_);  // errors of earlier requests are not ours to catch
     tTrapState = TrapState{display_, false, nullptr};
     tTrapState.previous = XSetErrorHandler(RecordError);
     gPreviousHandler.store(tTrapState.previous);
 }
 
 X11ErrorTrap::~X11ErrorTrap() {
-    XSync(display_, False);
+    SyncUnanswered(display_);
     XSetErrorHandler(tTrapState.previous);
     tTrapState.display = nullptr;
 }
 
 bool X11ErrorTrap::failed() {
-    XSync(display_, False);
+    SyncUnanswered(display_);
     return tTrapState.failed;
 }
 

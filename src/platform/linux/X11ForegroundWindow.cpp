@@ -3,9 +3,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace drovana {
 namespace {
@@ -13,6 +15,7 @@ namespace {
 constexpr std::size_t kMaxTitleBytes = 255;
 constexpr long kTitleReadLongs = 64;  // 256 bytes: one more than a title may keep
 constexpr int kMaxClimb = 64;
+constexpr long kWatchedEvents = PropertyChangeMask | StructureNotifyMask;
 
 struct XFreeDeleter {
     void operator()(void* data) const { XFree(data); }
@@ -96,9 +99,14 @@ std::optional<Window> ParentOf(Display* display, Window window) {
     return parent;
 }
 
-std::string TitleUpFrom(Display* display, Window window) {
+// With `path`, each window is watched before its name is read, so no change slips in between.
+std::string TitleUpFrom(Display* display, Window window, std::vector<unsigned long>* path) {
     const Window root = DefaultRootWindow(display);
     for (int step = 0; step < kMaxClimb && window != None && window != root; ++step) {
+        if (path != nullptr) {
+            XSelectInput(display, window, kWatchedEvents);
+            path->push_back(window);
+        }
         std::string title = NameOf(display, window);
         if (!title.empty()) {
             return title;
@@ -119,11 +127,73 @@ std::string X11ForegroundWindow::foregroundTitle() {
     if (display == nullptr) {
         return {};
     }
-    X11ErrorTrap trap(display);
-    const auto active = ActiveWindowProperty(display);
-    std::string title = TitleUpFrom(display, active ? *active : FocusWindow(display));
+    if (!rootWatched_) {
+        XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
+        rootWatched_ = true;
+    }
+    if (changedSinceLastLook(display)) {
+        known_ = false;
+    }
+    if (known_) {
+        return title_;
+    }
+    std::vector<unsigned long> path;
+    std::string title;
+    bool failed = false;
+    bool followed = false;
+    {
+        X11ErrorTrap trap(display);
+        const auto active = ActiveWindowProperty(display);
+        followed = active.has_value();
+        title = TitleUpFrom(display, active ? *active : FocusWindow(display),
+                            followed ? &path : nullptr);
+        failed = trap.failed();
+    }
+    watchOnly(display, path);
     // A window that vanished half-way is no window, whatever was read before the error.
-    return trap.failed() ? std::string() : title;
+    known_ = followed && !failed;
+    title_ = failed ? std::string() : std::move(title);
+    return title_;
+}
+
+bool X11ForegroundWindow::changedSinceLastLook(Display* display) {
+    const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Window root = DefaultRootWindow(display);
+    bool changed = false;
+    while (XPending(display) > 0) {  // reads what has arrived, never waits
+        XEvent event{};
+        XNextEvent(display, &event);
+        const Window window = event.xany.window;
+        const bool onPath = std::find(watched_.begin(), watched_.end(), window) != watched_.end();
+        if (event.type == PropertyNotify) {
+            const Atom name = event.xproperty.atom;
+            changed = changed || (window == root && name == active) ||
+                      (onPath && (name == netName || name == XA_WM_NAME));
+        } else if (event.type == DestroyNotify || event.type == ReparentNotify) {
+            changed = changed || onPath ||
+                      std::find(watched_.begin(), watched_.end(), event.xdestroywindow.window) !=
+                          watched_.end();
+        }
+    }
+    return changed;
+}
+
+// Stops watching the windows no longer on the path; those that are gone meanwhile do not matter.
+void X11ForegroundWindow::watchOnly(Display* display, const std::vector<unsigned long>& windows) {
+    std::vector<unsigned long> dropped;
+    for (const unsigned long window : watched_) {
+        if (std::find(windows.begin(), windows.end(), window) == windows.end()) {
+            dropped.push_back(window);
+        }
+    }
+    if (!dropped.empty()) {
+        X11ErrorTrap trap(display);
+        for (const unsigned long window : dropped) {
+            XSelectInput(display, window, NoEventMask);
+        }
+    }
+    watched_ = windows;
 }
 
 }  // namespace drovana

@@ -130,6 +130,29 @@ TEST_F(ViewsTest, EscapeFromAnEditLeavesTheScreen) {
     EXPECT_EQ(edit4->text(), "660");
 }
 
+// A tray host that goes away after the start must not leave Esc to hide a tool window, which
+// task bars do not list, where nothing can bring it back.
+TEST_F(ViewsTest, EscapeFollowsTheTraysPresence) {
+    bool trayPresent = true;
+    TForm1 window(tacho, *form3, [&] { return trayPresent; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.windowType(), Qt::Tool);
+
+    trayPresent = false;
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_NE(window.windowType(), Qt::Tool);
+    EXPECT_TRUE(window.isMinimized());
+    EXPECT_FALSE(window.isHidden());
+
+    trayPresent = true;
+    window.showNormal();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(window.windowType(), Qt::Tool);
+    EXPECT_TRUE(window.isHidden());
+    EXPECT_TRUE(window.trayIcon().isVisible());
+}
+
 TEST_F(ViewsTest, StatusLinesAndGameLinkLinesShowTheCore) {
     EXPECT_EQ(Control<QLabel>(*form1, "Label10")->text(), "Rest time: 0:00 (11:00)");
     EXPECT_EQ(Control<QLabel>(*form1, "Label13")->text(), "Two weeks drive time: 0:00 (90:00)");

@@ -1,0 +1,117 @@
+// startwatch TITLE PROGRAM [ARGS...]: starts PROGRAM, prints the milliseconds from the start to
+// the moment its top-level window titled TITLE is viewable (mapped, frame and all), as X events
+// report it, then ends the program with SIGTERM and waits for it. Exit status 1 on failure.
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string TitleOf(Display* display, Window window) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) == 0 || name == nullptr) {
+        return {};
+    }
+    std::string title(name);
+    XFree(name);
+    return title;
+}
+
+bool Viewable(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+int IgnoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}  // windows come and go meanwhile
+
+pid_t Start(char** argv) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execvp(argv[0], argv);
+        ::_exit(127);
+    }
+    return child;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: startwatch TITLE PROGRAM [ARGS...]\n");
+        return 1;
+    }
+    const std::string wanted = argv[1];
+    const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(nullptr),
+                                                                 &XCloseDisplay);
+    Display* display = connection.get();
+    if (display == nullptr) {
+        std::fprintf(stderr, "startwatch: no display\n");
+        return 1;
+    }
+    XSetErrorHandler(IgnoreErrors);
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
+
+    const auto started = Clock::now();
+    const pid_t child = Start(argv + 2);
+    std::set<Window> clients;  // top-level windows created since the start
+    const auto found = [&] {
+        for (const Window window : clients) {
+            if (TitleOf(display, window) == wanted && Viewable(display, window)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    bool shown = false;
+    const auto deadline = started + std::chrono::seconds(30);
+    while (!shown && Clock::now() < deadline) {
+        if (XPending(display) == 0) {
+            pollfd socket{ConnectionNumber(display), POLLIN, 0};
+            ::poll(&socket, 1, 100);
+            if (XPending(display) == 0) {
+                shown = found() || shown;
+                continue;
+            }
+        }
+        XEvent event{};
+        XNextEvent(display, &event);
+        if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
+            const Window window = event.xcreatewindow.window;
+            clients.insert(window);
+            XSelectInput(display, window, StructureNotifyMask | PropertyChangeMask);
+            shown = found();  // it may have been mapped before the selection took effect
+        } else if (event.type == MapNotify || event.type == PropertyNotify ||
+                   event.type == ReparentNotify) {
+            shown = found();
+        }
+        int status = 0;
+        if (!shown && ::waitpid(child, &status, WNOHANG) == child) {
+            std::fprintf(stderr, "startwatch: %s ended before its window showed\n", argv[2]);
+            return 1;
+        }
+    }
+    const auto took = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    ::kill(child, SIGTERM);
+    ::waitpid(child, nullptr, 0);
+    if (!shown) {
+        std::fprintf(stderr, "startwatch: no viewable window \"%s\"\n", wanted.c_str());
+        return 1;
+    }
+    std::printf("%.1f\n", took);
+    return 0;
+}
