@@ -29,7 +29,7 @@ check_so() {
     needed="$(objdump -p "$so" | awk '/NEEDED/ {print $2}' | sort)"
     while read -r library; do
         case "$library" in
-            libc.so.6 | librt.so.1 | libpthread.so.0) ;;
+            libc.so.6 | librt.so.1 | libpthread.so.0 | libdl.so.2) ;;
             *) fail "$so needs $library" ;;
         esac
     done <<<"$needed"

@@ -4,6 +4,7 @@
 
 #include "LineIntake.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <semaphore.h>
@@ -23,6 +24,7 @@ __asm__(".symver sem_unlink,sem_unlink@GLIBC_2.2.5");
 __asm__(".symver sem_timedwait,sem_timedwait@GLIBC_2.2.5");
 __asm__(".symver pthread_create,pthread_create@GLIBC_2.2.5");
 __asm__(".symver pthread_join,pthread_join@GLIBC_2.2.5");
+__asm__(".symver dlsym,dlsym@GLIBC_2.2.5");
 
 namespace drovana::plugin {
 namespace {
@@ -96,18 +98,35 @@ void RemoveSemaphore(void*& semaphore, const char* name) {
     }
 }
 
-timespec DeadlineAfter(std::uint32_t milliseconds) {
+timespec DeadlineAfter(clockid_t clock, std::uint32_t milliseconds) {
     timespec deadline{};
-    ::clock_gettime(CLOCK_REALTIME, &deadline);
+    ::clock_gettime(clock, &deadline);
     const long nanoseconds = deadline.tv_nsec + static_cast<long>(milliseconds % 1000U) * 1000000L;
     deadline.tv_sec += static_cast<time_t>(milliseconds / 1000U) + nanoseconds / 1000000000L;
     deadline.tv_nsec = nanoseconds % 1000000000L;
     return deadline;
 }
 
+// sem_clockwait (glibc 2.30) waits against the monotonic clock: with sem_timedwait's wall-clock
+// deadline, setting the system clock back would hold the worker, and so the game's shutdown,
+// for that long. Looked up at run time, so that older glibc still loads the library.
+using ClockWait = int (*)(sem_t*, clockid_t, const timespec*);
+
+ClockWait clockWait = nullptr;  // set before the worker starts
+
+int WaitUntil(sem_t* semaphore, std::uint32_t timeoutMs) {
+    if (clockWait != nullptr) {
+        const timespec deadline = DeadlineAfter(CLOCK_MONOTONIC, timeoutMs);
+        return clockWait(semaphore, CLOCK_MONOTONIC, &deadline);
+    }
+    const timespec deadline = DeadlineAfter(CLOCK_REALTIME, timeoutMs);
+    return ::sem_timedwait(semaphore, &deadline);
+}
+
 }  // namespace
 
 bool GameLinkObjects::create(ErrorText& error) {
+    clockWait = reinterpret_cast<ClockWait>(::dlsym(RTLD_DEFAULT, "sem_clockwait"));
     telemetry_ = CreateBlock(kTelemetryName, kTelemetryBlockBytes, error);
     if (telemetry_ != nullptr) {
         messages_ = CreateBlock(kMessagesName, kMessageBlockBytes, error);
@@ -134,8 +153,7 @@ void GameLinkObjects::destroy() {
 }
 
 LineSignal GameLinkObjects::waitForLine(std::uint32_t timeoutMs) {
-    const timespec deadline = DeadlineAfter(timeoutMs);
-    while (::sem_timedwait(static_cast<sem_t*>(ready_), &deadline) != 0) {
+    while (WaitUntil(static_cast<sem_t*>(ready_), timeoutMs) != 0) {
         if (errno == ETIMEDOUT) {
             return LineSignal::TimedOut;
         }

@@ -1,6 +1,7 @@
 #include "app/Tachograph.h"
 
 #include <clocale>
+#include <cstdio>
 #include <exception>
 
 #include "gamelink/ForegroundGameCheck.h"
@@ -122,6 +123,7 @@ SaveResult Tachograph::FormClose() {
     SaveResult saved = SaveConfig();
     if (!saved.ok) {
         phase_ = Phase::Running;
+        close_error_ = saved.error;
         return saved;
     }
     // The backup is never read back; config.cfg is safe, so a failed copy does not stop the
@@ -129,6 +131,116 @@ SaveResult Tachograph::FormClose() {
     config_.SaveConfigBackup();
     phase_ = Phase::Ended;
     return saved;
+}
+
+std::string QuitWithoutSavingQuestion(std::string_view error, std::string_view rescuePath) {
+    std::string text = "config.cfg could not be saved:\n" + std::string(error) + "\n\n";
+    if (rescuePath.empty()) {
+        return text + "Quit without saving? The changes since the last save will be lost.";
+    }
+    return text + "Quit without saving? The settings and accounts will be written to " +
+           std::string(rescuePath) + ".";
+}
+
+void SayOnStandardError(std::string_view text) {
+    if (!text.empty()) {
+        std::fprintf(stderr, "drovana: %.*s\n", static_cast<int>(text.size()), text.data());
+    }
+}
+
+std::string RescueFileName(std::string_view dataFolder) {
+    while (!dataFolder.empty() && (dataFolder.back() == '/' || dataFolder.back() == '\\')) {
+        dataFolder.remove_suffix(1);
+    }
+    const auto cut = dataFolder.find_last_of("/\\:");
+    const std::string_view last =
+        cut == std::string_view::npos ? dataFolder : dataFolder.substr(cut + 1);
+    return last.empty() ? std::string(kConfigFileName)
+                        : std::string(last) + "-" + std::string(kConfigFileName);
+}
+
+void Tachograph::SetRescueCopy(std::string folder, std::string fileName) {
+    rescue_folder_ = std::move(folder);
+    rescue_file_ = std::move(fileName);
+}
+
+std::string Tachograph::rescuePath() const {
+    if (rescue_folder_.empty() || rescue_file_.empty()) {
+        return {};
+    }
+    const char last = rescue_folder_.back();
+    const bool separated = last == '/' || last == '\\';
+    // A folder given with backslashes is a Windows one.
+    const char separator = rescue_folder_.find('\\') != std::string::npos ? '\\' : '/';
+    return rescue_folder_ + (separated ? "" : std::string(1, separator)) + rescue_file_;
+}
+
+bool Tachograph::CloseByUser(const CloseDialogs& dialogs, std::string& report) {
+    const SaveResult saved = FormClose();
+    if (saved.ok) {
+        return true;
+    }
+    if (!close_failed_before_) {
+        close_failed_before_ = true;
+        dialogs.showSaveFailure(saved.error);
+        return false;
+    }
+    if (!dialogs.askYesNo(QuitWithoutSavingQuestion(saved.error, rescuePath()))) {
+        return false;
+    }
+    const EndResult end = QuitWithoutSaving();
+    if (!end.ended) {
+        dialogs.showError(end.report);
+        return false;
+    }
+    report = end.report;
+    return true;
+}
+
+bool Tachograph::WriteRescueCopy(std::string& error) {
+    const std::string path = rescuePath();
+    if (path.empty()) {
+        error = "no folder for it";
+        return false;
+    }
+    return platform_.files.createFolder(rescue_folder_, error) &&
+           platform_.files.writeFile(path, config_.CurrentText(settings_, accounts_), error);
+}
+
+Tachograph::EndResult Tachograph::QuitWithoutSaving() {
+    EndResult result;
+    if (phase_ != Phase::Running) {
+        result.ended = phase_ == Phase::Ended;
+        return result;
+    }
+    std::string error;
+    result.rescued = WriteRescueCopy(error);
+    const std::string failure = "config.cfg could not be saved (" + close_error_ + ")";
+    if (result.rescued) {
+        phase_ = Phase::Ended;
+        result.ended = true;
+        result.report = failure + "; the settings and accounts were written to " + rescuePath();
+    } else {
+        result.report = failure + ", nor their rescue copy " + rescuePath() + " (" + error + ")";
+    }
+    return result;
+}
+
+Tachograph::EndResult Tachograph::EndForced() {
+    const SaveResult saved = FormClose();
+    if (saved.ok) {
+        EndResult result;
+        result.saved = phase_ == Phase::Ended;
+        result.ended = true;
+        return result;
+    }
+    EndResult result = QuitWithoutSaving();
+    if (!result.rescued) {
+        result.report += "; they follow:\n" + config_.CurrentText(settings_, accounts_);
+    }
+    phase_ = Phase::Ended;
+    result.ended = true;
+    return result;
 }
 
 SaveResult Tachograph::StoreRecordedHotkey() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,17 @@ struct Notice {
     std::string text;
 };
 
+// The question before quitting without saving; names the rescue copy that will be written.
+std::string QuitWithoutSavingQuestion(std::string_view error, std::string_view rescuePath);
+
+// "drovana: " and the text on standard error, for a close that has nobody to show it to;
+// nothing for an empty text.
+void SayOnStandardError(std::string_view text);
+
+// The rescue copy's file name for a data folder: its last name and "-config.cfg" ("ets2" gives
+// "ets2-config.cfg"), so that the copies of two profiles do not meet.
+std::string RescueFileName(std::string_view dataFolder);
+
 // The program-wide state and the order in which it is started, ticked and closed. The views
 // call it and show what it holds; tests drive it with the fake platform.
 class Tachograph {
@@ -54,6 +66,35 @@ public:
     // Saves config.cfg, then writes config.cfg.bak with the same bytes. When the save fails,
     // no backup is written, the program keeps running and the failure is returned.
     SaveResult FormClose();
+
+    // Where config.cfg's bytes go when the program has to end without saving them: a file
+    // `fileName` in `folder` (the user's state folder), made when first needed. Set by the
+    // program entry; without it nothing can be rescued.
+    void SetRescueCopy(std::string folder, std::string fileName);
+    std::string rescuePath() const;
+
+    // The boxes the user's close may show; the view supplies them.
+    struct CloseDialogs {
+        std::function<void(const std::string& error)> showSaveFailure;
+        // A question with Yes and No, No by default; true for Yes.
+        std::function<bool(const std::string& question)> askYesNo;
+        std::function<void(const std::string& text)> showError;
+    };
+    struct EndResult {
+        bool saved = false;    // config.cfg and its backup were written
+        bool rescued = false;  // else: config.cfg's bytes are in rescuePath()
+        bool ended = false;    // the close is done; the program ends
+        std::string report;    // what happened, when not saved: for standard error or a box
+    };
+    // The user closes the main window: FormClose. The first failed save is shown; when the save
+    // fails again at a later close, the user is asked whether to quit without saving
+    // (QuitWithoutSavingQuestion) and on Yes config.cfg's bytes go to the rescue copy; the
+    // program ends only when they got there. True when the program ends; `report` then says
+    // what happened when nothing was saved.
+    bool CloseByUser(const CloseDialogs& dialogs, std::string& report);
+    // A signal or the end of the desktop session: FormClose, and when the save fails the rescue
+    // copy. Always ends; if even the rescue copy fails, the report carries the bytes.
+    EndResult EndForced();
 
     // "Show tachograph info" in the hotkey dialog: stores the recorded chord and saves.
     SaveResult StoreRecordedHotkey();
@@ -86,6 +127,8 @@ private:
     enum class Phase { Created, Running, Closing, Ended };
 
     void KeepUnreadableConfig();
+    bool WriteRescueCopy(std::string& error);
+    EndResult QuitWithoutSaving();
     void RunTickSteps();
     SaveResult SaveConfig();
     void NoteSave(const SaveResult& result);
@@ -116,6 +159,10 @@ private:
     std::string start_problem_;
     std::string tick_error_;
     LimitSet first_start_limits_ = kEuLimits;
+    std::string rescue_folder_;
+    std::string rescue_file_;
+    std::string close_error_;
+    bool close_failed_before_ = false;
     bool telemetry_seen_ = false;
     bool plugin_notice_given_ = false;
     std::vector<Notice> notices_;

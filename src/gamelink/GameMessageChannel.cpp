@@ -53,11 +53,13 @@ void GameMessageChannel::SendGameMessage(std::string_view ansiText) {
     if (!ready || !block) {
         return;
     }
-    auto view = block->map(kBlockSize);
-    if (!view) {
-        return;
-    }
-    WriteLine(*view, ansiText);
+    {
+        auto view = block->map(kBlockSize);
+        if (!view) {
+            return;
+        }
+        WriteLine(*view, ansiText);
+    }  // the line is in the block once the view is gone
     ready->set();
 }
 

@@ -30,6 +30,10 @@ public:
     virtual bool writeFile(std::string_view name, std::string_view contents,
                            std::string& error) = 0;
 
+    // Makes the folder at `path` (a full path) and any missing parents, private to the user
+    // where the platform has that. True when it exists afterwards; else a reason in `error`.
+    virtual bool createFolder(std::string_view path, std::string& error) = 0;
+
     // Gives the regular file `from` the new name `to`, keeping its bytes untouched. Fails, with a
     // reason in `error`, when `from` is missing or a file named `to` exists already.
     virtual bool renameFile(std::string_view from, std::string_view to, std::string& error) = 0;

@@ -6,7 +6,9 @@
 
 namespace drovana {
 
-// A mapped view of the first bytes of a shared-memory block. Destroying it unmaps it.
+// A view of the first bytes of a shared-memory block. The bytes may be a copy taken when the
+// view was made: bytes written through data() reach the block when the view is destroyed, at
+// the latest, so release the view before signalling the block's reader.
 class SharedMemoryView {
 public:
     SharedMemoryView() = default;
@@ -14,7 +16,7 @@ public:
     SharedMemoryView& operator=(const SharedMemoryView&) = delete;
     virtual ~SharedMemoryView() = default;
 
-    // Start of the mapped bytes; exactly the length asked for in map() is accessible.
+    // Start of the bytes; exactly the length asked for in map() is accessible.
     virtual std::byte* data() = 0;
     virtual std::size_t size() const = 0;
 };

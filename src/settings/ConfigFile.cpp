@@ -120,6 +120,16 @@ ConfigLoadResult ConfigFile::LoadConfig(TachoSettings& settings, TachoAccounts& 
 }
 
 SaveResult ConfigFile::SaveConfig(const TachoSettings& settings, const TachoAccounts& accounts) {
+    FillList(settings, accounts);
+    return Write(kConfigFileName);
+}
+
+std::string ConfigFile::CurrentText(const TachoSettings& settings, const TachoAccounts& accounts) {
+    FillList(settings, accounts);
+    return list_.Serialise();
+}
+
+void ConfigFile::FillList(const TachoSettings& settings, const TachoAccounts& accounts) {
     list_.Set("hotkey_tacho", settings.hotkey_tacho);
     for (const auto& limit : kLimitKeys) {
         list_.Set(limit.key, std::to_string(settings.*limit.field));
@@ -135,7 +145,6 @@ SaveResult ConfigFile::SaveConfig(const TachoSettings& settings, const TachoAcco
         list_.Set(other.key, std::to_string(settings.*other.field));
     }
     list_.Sort();
-    return Write(kConfigFileName);
 }
 
 SaveResult ConfigFile::SaveConfigBackup() {

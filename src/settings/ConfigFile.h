@@ -43,6 +43,9 @@ public:
     // Writes every field into the text list, sorts it and writes it to config.cfg.
     SaveResult SaveConfig(const TachoSettings& settings, const TachoAccounts& accounts);
 
+    // The bytes SaveConfig would write now (the text list is brought up to date, as it does).
+    std::string CurrentText(const TachoSettings& settings, const TachoAccounts& accounts);
+
     // Writes the text list, unchanged, to config.cfg.bak.
     SaveResult SaveConfigBackup();
 
@@ -55,6 +58,7 @@ public:
     const SettingsTextList& textList() const { return list_; }
 
 private:
+    void FillList(const TachoSettings& settings, const TachoAccounts& accounts);
     SaveResult Write(std::string_view name);
 
     FileSystem& files_;

@@ -11,21 +11,13 @@
 namespace drovana {
 namespace {
 
+using fake::GameLineCalls;
 using fake::KmhToPluginMs;
 using Calls = std::vector<std::string>;
 
 const Calls kReadTelemetry = {"open-block SCSTelemetryExample r", "sleep 120",
                               "map SCSTelemetryExample 98", "unmap SCSTelemetryExample",
                               "close-block SCSTelemetryExample"};
-
-Calls GameLineCalls(const std::string& text) {
-    return {"open-event SCSMemoryComplete full",  "sleep 120",
-            "close-event SCSMemoryComplete",      "open-event SCSMemoryReady modify",
-            "open-block SCSTelemetryLogInput rw", "map SCSTelemetryLogInput 4096",
-            "set-event SCSMemoryReady",           "line " + text,
-            "unmap SCSTelemetryLogInput",         "close-block SCSTelemetryLogInput",
-            "close-event SCSMemoryReady"};
-}
 
 Calls Join(std::initializer_list<Calls> parts) {
     Calls all;
@@ -358,6 +350,121 @@ TEST_F(TachographTest, FailedSaveAtCloseWritesNoBackupAndKeepsRunning) {
     fake.files.failWrites = false;
     EXPECT_TRUE(tacho->FormClose().ok);
     EXPECT_NE(fake.files.find("config.cfg.bak"), nullptr);
+}
+
+constexpr const char* kRescueFolder = "/home/player/.local/state/drovana";
+constexpr const char* kRescuePath = "/home/player/.local/state/drovana/ets2-config.cfg";
+
+// The boxes a close shows, as a view would, with the answer given to the question.
+struct RecordedDialogs {
+    bool answerYes = false;
+    std::vector<std::string> shown;
+
+    Tachograph::CloseDialogs Dialogs() {
+        return {[this](const std::string& error) { shown.push_back("failure: " + error); },
+                [this](const std::string& question) {
+                    shown.push_back("question: " + question);
+                    return answerYes;
+                },
+                [this](const std::string& text) { shown.push_back("error: " + text); }};
+    }
+};
+
+// The user's second close after a failed save asks; only a written rescue copy ends the program.
+TEST_F(TachographTest, SecondFailedCloseAsksAndQuittingWritesTheRescueCopy) {
+    Start(ConfigText({"tacho_week_driving_time=77"}));
+    tacho->SetRescueCopy(kRescueFolder, RescueFileName("/home/player/.local/share/drovana/ets2"));
+    ASSERT_EQ(tacho->rescuePath(), kRescuePath);
+    TickAt(100, 0.0);
+    TickAt(130, 0.0);  // 30 minutes of rest not yet saved
+    fake.files.failingWrites = {"config.cfg", kRescuePath};
+    const std::string failure = "config.cfg: No space left on device";
+    const std::string question = "question: config.cfg could not be saved:\n" + failure +
+                                 "\n\nQuit without saving? The settings and accounts will be "
+                                 "written to " +
+                                 std::string(kRescuePath) + ".";
+    RecordedDialogs boxes;
+    std::string report;
+
+    EXPECT_FALSE(tacho->CloseByUser(boxes.Dialogs(), report));
+    EXPECT_FALSE(tacho->CloseByUser(boxes.Dialogs(), report)) << "No keeps the program";
+    boxes.answerYes = true;
+    EXPECT_FALSE(tacho->CloseByUser(boxes.Dialogs(), report)) << "nothing could be rescued";
+    EXPECT_EQ(boxes.shown,
+              (std::vector<std::string>{"failure: " + failure, question, question,
+                                        "error: config.cfg could not be saved (" + failure +
+                                            "), nor their rescue copy " + kRescuePath +
+                                            " (No space left on device)"}));
+    EXPECT_EQ(TickAt(131, 0.0).front(), "foreground");
+
+    fake.files.failingWrites = {"config.cfg"};
+    EXPECT_TRUE(tacho->CloseByUser(boxes.Dialogs(), report));
+    EXPECT_EQ(report, "config.cfg could not be saved (" + failure +
+                          "); the settings and accounts were written to " + kRescuePath);
+    ASSERT_NE(fake.files.find(kRescuePath), nullptr);
+    EXPECT_NE(fake.files.find(kRescuePath)->find("tacho_pause_time=31\r\n"), std::string::npos)
+        << *fake.files.find(kRescuePath);
+    EXPECT_TRUE(fake.files.directories.contains(kRescueFolder));
+    EXPECT_EQ(fake.files.find("config.cfg.bak"), nullptr);
+    EXPECT_TRUE(TickAt(132, 0.0).empty()) << "no tick after the end";
+}
+
+// A signal or the end of the session never waits for a save that cannot be made.
+TEST_F(TachographTest, ForcedEndWithAFailingSaveRescuesOrReportsTheBytes) {
+    struct Row {
+        const char* name;
+        bool rescueFails;
+        bool rescued;
+        const char* inReport;
+    };
+    const Row rows[] = {
+        {.name = "Rescued",
+         .rescueFails = false,
+         .rescued = true,
+         .inReport = "written to /home/player/.local/state/drovana/ets2-config.cfg"},
+        {.name = "NothingWritable",
+         .rescueFails = true,
+         .rescued = false,
+         .inReport = "; they follow:\nalert_time=80\r\n"},
+    };
+    for (const Row& row : rows) {
+        fake.files.failingWrites.clear();
+        Start(ConfigText({"tacho_week_driving_time=77"}));
+        tacho->SetRescueCopy(kRescueFolder, "ets2-config.cfg");
+        fake.files.failingWrites = {"config.cfg"};
+        if (row.rescueFails) {
+            fake.files.failingWrites.insert(kRescuePath);
+        }
+        const Tachograph::EndResult end = tacho->EndForced();
+        EXPECT_TRUE(end.ended) << row.name;
+        EXPECT_FALSE(end.saved) << row.name;
+        EXPECT_EQ(end.rescued, row.rescued) << row.name;
+        EXPECT_NE(end.report.find(row.inReport), std::string::npos)
+            << row.name << ": " << end.report;
+        EXPECT_TRUE(TickAt(100, 0.0).empty()) << row.name;
+    }
+    fake.files.failingWrites.clear();
+    Start();
+    const Tachograph::EndResult saved = tacho->EndForced();
+    EXPECT_TRUE(saved.saved && saved.ended && saved.report.empty());
+    EXPECT_NE(fake.files.find("config.cfg.bak"), nullptr);
+}
+
+TEST(RescueFileName, TakesTheDataFoldersLastName) {
+    struct Row {
+        const char* folder;
+        const char* name;
+    };
+    const Row rows[] = {
+        {.folder = "/home/p/.local/share/drovana/ats", .name = "ats-config.cfg"},
+        {.folder = "/home/p/games/", .name = "games-config.cfg"},
+        {.folder = "C:\\Users\\p\\Drovana", .name = "Drovana-config.cfg"},
+        {.folder = "/", .name = "config.cfg"},
+        {.folder = "", .name = "config.cfg"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(RescueFileName(row.folder), row.name) << row.folder;
+    }
 }
 
 TEST_F(TachographTest, FailedPeriodicSaveIsShownUntilASaveSucceeds) {

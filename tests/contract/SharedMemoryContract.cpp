@@ -37,7 +37,9 @@ TEST_P(SharedMemoryContract, MapsOnlyWhenTheBlockHoldsTheLength) {
     }
 }
 
-TEST_P(SharedMemoryContract, ViewsShareTheOwnersBytesBothWays) {
+// A view holds the bytes as they were when it was made (a mapping may show later ones too);
+// what is written through it is in the block once it is released, also after its handle closed.
+TEST_P(SharedMemoryContract, ViewsReadTheOwnersBytesAndWriteThemBackWhenReleased) {
     const std::string name = harness().uniqueName("DrovanaShare");
     auto owner = harness().create(name, 4096);
     ASSERT_NE(owner, nullptr);
@@ -45,20 +47,19 @@ TEST_P(SharedMemoryContract, ViewsShareTheOwnersBytesBothWays) {
     auto writer = harness().memory().open(name, Access::ReadWrite);
     ASSERT_NE(reader, nullptr);
     ASSERT_NE(writer, nullptr);
-    auto readView = reader->map(98);
-    auto writeView = writer->map(4096);
-    ASSERT_NE(readView, nullptr);
-    ASSERT_NE(writeView, nullptr);
 
     owner->data()[41] = std::byte{0x88};
+    auto readView = reader->map(98);
+    ASSERT_NE(readView, nullptr);
     EXPECT_EQ(readView->data()[41], std::byte{0x88});
-    writeView->data()[4095] = std::byte{0x7F};
-    EXPECT_EQ(owner->data()[4095], std::byte{0x7F});
 
-    // The views stay valid after their block handles are closed.
-    reader.reset();
-    owner->data()[0] = std::byte{1};
-    EXPECT_EQ(readView->data()[0], std::byte{1});
+    auto writeView = writer->map(4096);
+    ASSERT_NE(writeView, nullptr);
+    writer.reset();
+    writeView->data()[4095] = std::byte{0x7F};
+    writeView.reset();
+    EXPECT_EQ(owner->data()[4095], std::byte{0x7F});
+    EXPECT_EQ(owner->data()[41], std::byte{0x88}) << "bytes not written stay the owner's";
 }
 
 }  // namespace

@@ -179,6 +179,8 @@ TEST_F(DesktopTest, SecondCopyIsRefusedAndTheFirstGoesOn) {
     StartBesideTheGame();
     ASSERT_TRUE(WaitUntil([&] { return Exists(Path("config.cfg")); }, 10s));
 
+    // The guard must not depend on the environment: here the runtime folder is unset.
+    program_.setVariable("XDG_RUNTIME_DIR", "");
     auto second = program_.startAnother();
     ASSERT_TRUE(session_.waitForWindow("Drovana")) << "no message box";
     ASSERT_TRUE(session_.activate("Drovana"));

@@ -51,15 +51,7 @@ protected:
 TEST_F(SendGameMessageTest, OpensWaitsWritesSetsAndClosesInOrder) {
     fake.installPlugin();
     channel.SendGameMessage("hello");
-    const std::vector<std::string> expected = {
-        "open-event SCSMemoryComplete full",  "sleep 120",
-        "close-event SCSMemoryComplete",      "open-event SCSMemoryReady modify",
-        "open-block SCSTelemetryLogInput rw", "map SCSTelemetryLogInput 4096",
-        "set-event SCSMemoryReady",           "line hello",
-        "unmap SCSTelemetryLogInput",         "close-block SCSTelemetryLogInput",
-        "close-event SCSMemoryReady",
-    };
-    EXPECT_EQ(fake.log.calls, expected);
+    EXPECT_EQ(fake.log.calls, fake::GameLineCalls("hello"));
 }
 
 TEST_F(SendGameMessageTest, WithoutThePluginFiveLinesCostNoWait) {

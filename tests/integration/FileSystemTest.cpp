@@ -77,6 +77,61 @@ TEST_F(PosixFileSystemTest, WriteKeepsTheFilesMode) {
               std::filesystem::perms(0640));
 }
 
+// A config.cfg kept elsewhere (a synced folder) through a link stays linked and is updated.
+TEST_F(PosixFileSystemTest, WriteThroughALinkReplacesItsTargetAndKeepsTheLink) {
+    makeDirectory("synced");
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link, what it points to
+        const char* target;                                      // relative to the folder
+        bool targetExists = true;
+    };
+    const Row rows[] = {
+        {.name = "Relative", .links = {{"a.cfg", "synced/a.cfg"}}, .target = "synced/a.cfg"},
+        {.name = "Absolute",
+         .links = {{"b.cfg", dir_.file("synced/b.cfg")}},
+         .target = "synced/b.cfg"},
+        {.name = "RelativeToItsFolder",
+         .links = {{"c.cfg", "synced/c-link"}, {"synced/c-link", "c.cfg"}},
+         .target = "synced/c.cfg"},
+        {.name = "Dangling",
+         .links = {{"d.cfg", "synced/d.cfg"}},
+         .target = "synced/d.cfg",
+         .targetExists = false},
+    };
+    for (const Row& row : rows) {
+        const std::string linkName = row.links.front().first;
+        if (row.targetExists) {
+            put(row.target, "old");
+            ::chmod(dir_.file(row.target).c_str(), 0600);
+        }
+        for (const auto& [link, pointsTo] : row.links) {
+            std::filesystem::create_symlink(pointsTo, dir_.file(link));
+        }
+
+        std::string error;
+        ASSERT_TRUE(files_.writeFile(linkName, "new\r\n", error)) << row.name << ": " << error;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir_.file(linkName))) << row.name;
+        EXPECT_EQ(files_.readFile(row.target), "new\r\n") << row.name;
+        if (row.targetExists) {
+            EXPECT_EQ(std::filesystem::status(dir_.file(row.target)).permissions(),
+                      std::filesystem::perms(0600))
+                << row.name;
+        }
+    }
+    EXPECT_THAT(namesInDirectory(),
+                UnorderedElementsAre("synced", "a.cfg", "b.cfg", "c.cfg", "d.cfg"));
+}
+
+TEST_F(PosixFileSystemTest, LoopOfLinksIsNotWrittenThrough) {
+    std::filesystem::create_symlink("loop.cfg", dir_.file("config.cfg"));
+    std::filesystem::create_symlink("config.cfg", dir_.file("loop.cfg"));
+    std::string error;
+    EXPECT_FALSE(files_.writeFile("config.cfg", "new", error));
+    EXPECT_EQ(error, "Too many levels of symbolic links");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_.file("config.cfg")));
+}
+
 TEST_F(PosixFileSystemTest, FailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
     put("config.cfg", "old");
     // A file-size limit makes the write itself fail half-way, as a full disk would.

@@ -4,19 +4,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/linux/FlockSingleInstance.h"
+#include "platform/linux/SocketSingleInstance.h"
 
 namespace drovana::testing {
 
-GuardHolder StartGuardHolder(std::string_view name, const std::string& runtimeDir,
-                             const std::string& fallbackDir, uid_t asUser) {
+GuardHolder StartGuardHolder(std::string_view name, uid_t asUser) {
     int report[2];
     if (::pipe(report) != 0) {
         return {};
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
-        // A separate program shares none of our descriptors (a fork would share our lock).
+        // A separate program shares none of our descriptors (a fork would share our guard).
         for (int fd = 3; fd < 1024; ++fd) {
             if (fd != report[1]) {
                 ::close(fd);
@@ -25,7 +24,7 @@ GuardHolder StartGuardHolder(std::string_view name, const std::string& runtimeDi
         if (asUser != ::geteuid() && (::setgid(asUser) != 0 || ::setuid(asUser) != 0)) {
             ::_exit(3);
         }
-        FlockSingleInstance guard(runtimeDir, fallbackDir);
+        SocketSingleInstance guard;
         const char result = guard.acquire(name) ? '1' : '0';
         [[maybe_unused]] auto ignored = ::write(report[1], &result, 1);
         for (;;) {

@@ -13,8 +13,8 @@ struct GuardHolder {
     bool acquired = false;
 };
 
-GuardHolder StartGuardHolder(std::string_view name, const std::string& runtimeDir,
-                             const std::string& fallbackDir, uid_t asUser);
+// The child takes the guard in the current folder, as a copy started there would.
+GuardHolder StartGuardHolder(std::string_view name, uid_t asUser);
 // Kills with SIGKILL, as a crash would, and reaps the process.
 void KillHard(pid_t pid);
 

@@ -11,11 +11,11 @@
 #include "SingleInstanceContract.h"
 #include "SleeperContract.h"
 #include "TestSupport.h"
-#include "platform/linux/FlockSingleInstance.h"
 #include "platform/linux/PosixFileSystem.h"
 #include "platform/linux/PosixNamedEvents.h"
 #include "platform/linux/PosixSharedMemory.h"
 #include "platform/linux/PosixSleeper.h"
+#include "platform/linux/SocketSingleInstance.h"
 
 namespace drovana::contract {
 namespace {
@@ -113,28 +113,25 @@ private:
     testing::GuardHolder holder_;
 };
 
-class FlockInstance final : public SingleInstanceHarness {
+// In a folder of its own: the guard belongs to the current folder.
+class SocketInstance final : public SingleInstanceHarness {
 public:
     SingleInstance& instance() override { return guard_; }
     std::string uniqueName(const std::string& prefix) override {
         return testing::UniqueName(prefix);
     }
     bool anotherProcessAcquires(const std::string& name) override {
-        ForkedHolder other(start(name));
+        ForkedHolder other(testing::StartGuardHolder(name, ::geteuid()));
         return other.holds();
     }
     std::unique_ptr<GuardHolder> startHolder(const std::string& name) override {
-        return std::make_unique<ForkedHolder>(start(name));
+        return std::make_unique<ForkedHolder>(testing::StartGuardHolder(name, ::geteuid()));
     }
 
 private:
-    testing::GuardHolder start(const std::string& name) {
-        return testing::StartGuardHolder(name, runtime_.path(), fallback_.path(), ::geteuid());
-    }
-
-    testing::TempDir runtime_;
-    testing::TempDir fallback_;
-    FlockSingleInstance guard_{runtime_.path(), fallback_.path()};
+    testing::TempDir folder_;
+    testing::ScopedCurrentDirectory here_{folder_.path()};
+    SocketSingleInstance guard_;
 };
 
 class PosixSleeperHarness final : public SleeperHarness {
@@ -155,7 +152,7 @@ DROVANA_CONTRACT_FOR(SharedMemoryContract, SharedMemoryHarness,
 DROVANA_CONTRACT_FOR(NamedEventsContract, NamedEventsHarness,
                      AdapterOf<NamedEventsHarness, PosixEvents>("Posix"));
 DROVANA_CONTRACT_FOR(SingleInstanceContract, SingleInstanceHarness,
-                     AdapterOf<SingleInstanceHarness, FlockInstance>("Flock"));
+                     AdapterOf<SingleInstanceHarness, SocketInstance>("Socket"));
 DROVANA_CONTRACT_FOR(SleeperContract, SleeperHarness,
                      AdapterOf<SleeperHarness, PosixSleeperHarness>("Posix"));
 

@@ -8,13 +8,10 @@ namespace drovana {
 namespace {
 
 TEST(LinuxPlatform, PortsReachTheRealAdapters) {
-    testing::TempDir runtime;
     testing::TempDir work;
     testing::ScopedCurrentDirectory here(work.path());
     LinuxPlatformOptions options;
     options.displayName = ":987654";  // no such display
-    options.runtimeDirectory = runtime.path();
-    options.fallbackLockDirectory = runtime.path();
     LinuxPlatform first(options);
     LinuxPlatform second(options);
     Platform ports = first.ports();
@@ -31,15 +28,6 @@ TEST(LinuxPlatform, PortsReachTheRealAdapters) {
         nullptr);
     EXPECT_EQ(ports.events.open(testing::UniqueName("DrovanaNone"), NamedEvents::Access::Full),
               nullptr);
-}
-
-TEST(LinuxPlatformOptions, TakeTheRuntimeDirectoryFromTheEnvironment) {
-    ::setenv("XDG_RUNTIME_DIR", "/run/user/4242", 1);
-    EXPECT_EQ(LinuxPlatformOptions::FromEnvironment().runtimeDirectory, "/run/user/4242");
-    ::unsetenv("XDG_RUNTIME_DIR");
-    const LinuxPlatformOptions unset = LinuxPlatformOptions::FromEnvironment();
-    EXPECT_EQ(unset.runtimeDirectory, "");
-    EXPECT_EQ(unset.fallbackLockDirectory, "/tmp");
 }
 
 }  // namespace

@@ -26,6 +26,17 @@ int CountOf(CreatedSemaphore& semaphore) {
 }
 
 // The rest of the event contract runs in LinuxContractTest.cpp; here what only Linux has.
+
+TEST(PosixNamedEvents, FifoAtTheNameIsAbsentWithoutBlocking) {
+    const std::string name = UniqueName("DrovanaFifoEvent");
+    const testing::PlantedFifo fifo("/dev/shm/sem." + name);
+    PosixNamedEvents events;
+    std::unique_ptr<NamedEvent> event;
+    EXPECT_TRUE(
+        fifo.ReturnsWithoutAWriter([&] { event = events.open(name, NamedEvents::Access::Full); }));
+    EXPECT_EQ(event, nullptr);
+}
+
 TEST(PosixNamedEvents, EventOfAnotherUserIsAbsent) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to give a semaphore to another user";

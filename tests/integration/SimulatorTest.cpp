@@ -83,6 +83,7 @@ void HandOver(const GameLinkNames& names, std::string_view text) {
     view->data()[0] = static_cast<std::byte>(text.size() & 0xFF);
     view->data()[1] = static_cast<std::byte>(text.size() >> 8);
     std::memcpy(view->data() + 2, text.data(), text.size());
+    view.reset();  // the bytes are in the block once the view is released
     ready->set();
 }
 

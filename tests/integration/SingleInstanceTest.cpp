@@ -1,4 +1,4 @@
-#include "platform/linux/FlockSingleInstance.h"
+#include "platform/linux/SocketSingleInstance.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "GuardHolder.h"
@@ -24,41 +25,26 @@ constexpr uid_t kNobody = 65534;
 using testing::GuardHolder;
 using testing::KillHard;
 
-GuardHolder StartHolder(const std::string& runtimeDir, const std::string& fallbackDir,
-                        uid_t asUser = ::geteuid()) {
-    return testing::StartGuardHolder(kGuardName, runtimeDir, fallbackDir, asUser);
+GuardHolder StartHolder(uid_t asUser = ::geteuid()) {
+    return testing::StartGuardHolder(kGuardName, asUser);
 }
 
-class FlockSingleInstanceTest : public ::testing::Test {
+// Each test in a folder of its own: the guard belongs to the folder that holds config.cfg.
+class SocketSingleInstanceTest : public ::testing::Test {
 protected:
-    testing::TempDir runtime_;
-    testing::TempDir fallback_;
+    testing::TempDir folder_;
+    testing::ScopedCurrentDirectory here_{folder_.path()};
 };
 
-TEST(LockFileStem, KeepsOnlyFileNameSafeCharacters) {
-    EXPECT_EQ(LockFileStem("Drovana for ETS2/ATS"), "Drovana_for_ETS2_ATS");
-    EXPECT_EQ(LockFileStem("../x"), ".._x");
-    EXPECT_EQ(LockFileStem(""), "instance");
+TEST(GuardNameStem, KeepsOnlyNameSafeCharacters) {
+    EXPECT_EQ(GuardNameStem("Drovana for ETS2/ATS"), "Drovana_for_ETS2_ATS");
+    EXPECT_EQ(GuardNameStem("../x"), ".._x");
+    EXPECT_EQ(GuardNameStem(""), "instance");
 }
 
-TEST_F(FlockSingleInstanceTest, LockLivesInTheRuntimeDirectoryOnlyWhenItIsPrivate) {
-    const std::string uid = std::to_string(::geteuid());
-    const std::string inFallback = fallback_.file("Drovana_for_ETS2_ATS-" + uid + ".lock");
-    struct Case {
-        std::string runtime;
-        std::string expected;
-    };
-    for (const Case& c :
-         {Case{runtime_.path(), runtime_.file("Drovana_for_ETS2_ATS.lock")}, Case{"", inFallback},
-          Case{"relative/dir", inFallback}, Case{runtime_.file("missing"), inFallback}}) {
-        FlockSingleInstance guard(c.runtime, fallback_.path());
-        EXPECT_EQ(guard.lockPath(kGuardName), c.expected) << c.runtime;
-    }
-}
-
-TEST_F(FlockSingleInstanceTest, SecondCopyIsRefusedUntilTheFirstReleases) {
-    FlockSingleInstance first(runtime_.path(), fallback_.path());
-    FlockSingleInstance second(runtime_.path(), fallback_.path());
+TEST_F(SocketSingleInstanceTest, SecondCopyIsRefusedUntilTheFirstReleases) {
+    SocketSingleInstance first;
+    SocketSingleInstance second;
     ASSERT_TRUE(first.acquire(kGuardName));
     EXPECT_FALSE(second.acquire(kGuardName));
     EXPECT_TRUE(first.acquire(kGuardName)) << "taking the guard again replaces the own hold";
@@ -66,15 +52,55 @@ TEST_F(FlockSingleInstanceTest, SecondCopyIsRefusedUntilTheFirstReleases) {
     first.release();
     EXPECT_TRUE(second.acquire(kGuardName));
 
-    FlockSingleInstance otherName(runtime_.path(), fallback_.path());
+    SocketSingleInstance otherName;
     EXPECT_TRUE(otherName.acquire("Another program"));
 }
 
-TEST_F(FlockSingleInstanceTest, StartedProgramsDoNotInheritTheGuard) {
-    FlockSingleInstance guard(runtime_.path(), fallback_.path());
+// The environment plays no part; the folder is known by its identity, not by its path.
+TEST_F(SocketSingleInstanceTest, CopiesMeetInTheSameFolderByAnyPathWhateverTheEnvironment) {
+    SocketSingleInstance first;
+    ASSERT_TRUE(first.acquire(kGuardName));
+
+    const std::string link = folder_.file("link-to-here");
+    std::filesystem::create_directory(folder_.file("other"));
+    std::filesystem::create_directory_symlink(folder_.path(), link);
+    struct Row {
+        const char* name;
+        std::string folder;
+        const char* runtimeDirectory;  // nullptr: unset
+        bool refused;
+    };
+    const Row rows[] = {
+        {.name = "SameEnvironment",
+         .folder = folder_.path(),
+         .runtimeDirectory = nullptr,
+         .refused = true},
+        {.name = "OtherRuntimeDirectory",
+         .folder = folder_.path(),
+         .runtimeDirectory = "/nonexistent",
+         .refused = true},
+        {.name = "ThroughALink", .folder = link, .runtimeDirectory = nullptr, .refused = true},
+        {.name = "OtherFolder",
+         .folder = folder_.file("other"),
+         .runtimeDirectory = nullptr,
+         .refused = false},
+    };
+    for (const Row& row : rows) {
+        if (row.runtimeDirectory != nullptr) {
+            ::setenv("XDG_RUNTIME_DIR", row.runtimeDirectory, 1);
+        }
+        const testing::ScopedCurrentDirectory there(row.folder);
+        SocketSingleInstance second;
+        EXPECT_EQ(!second.acquire(kGuardName), row.refused) << row.name;
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
+}
+
+TEST_F(SocketSingleInstanceTest, StartedProgramsDoNotInheritTheGuard) {
+    SocketSingleInstance guard;
     ASSERT_TRUE(guard.acquire(kGuardName));
     testing::ChildProcess program({"/bin/sleep", "30"});
-    // Until its exec the child shares the descriptor, and with it the lock, by fork.
+    // Until its exec the child shares the socket by fork.
     ASSERT_TRUE(testing::WaitUntil(
         [&] {
             std::ifstream comm("/proc/" + std::to_string(program.pid()) + "/comm");
@@ -83,37 +109,24 @@ TEST_F(FlockSingleInstanceTest, StartedProgramsDoNotInheritTheGuard) {
         },
         seconds(10)));
     guard.release();
-    FlockSingleInstance next(runtime_.path(), fallback_.path());
+    SocketSingleInstance next;
     EXPECT_TRUE(next.acquire(kGuardName));
 }
 
-TEST_F(FlockSingleInstanceTest, LockFileOfAnotherUserIsNotTrusted) {
+// Abstract names have no owner: a name taken first by another user must neither keep this
+// user's copies out nor let two of them run.
+TEST_F(SocketSingleInstanceTest, NameHeldByAnotherUserIsPassedOver) {
     if (::geteuid() != 0) {
-        GTEST_SKIP() << "needs root to give the lock file to another user";
+        GTEST_SKIP() << "needs root to run a holder as another user";
     }
-    FlockSingleInstance guard("", fallback_.path());
-    const std::string path = guard.lockPath(kGuardName);
-    testing::WriteFileBytes(path, "");
-    ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);  // the other user must see the folder
+    const GuardHolder theirs = StartHolder(kNobody);
+    ASSERT_TRUE(theirs.acquired);
 
-    EXPECT_TRUE(guard.acquire(kGuardName)) << "counts as the first copy";
-    const UniqueFd probe(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    ASSERT_TRUE(probe);
-    EXPECT_EQ(::flock(probe.get(), LOCK_EX | LOCK_NB), 0) << "the foreign file was not locked";
-}
-
-TEST_F(FlockSingleInstanceTest, AnotherUsersCopyNeitherBlocksNorIsBlocked) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "needs root to run a copy as another user";
-    }
-    ASSERT_EQ(::chmod(fallback_.path().c_str(), 01777), 0);  // a shared folder, as /tmp is
-    FlockSingleInstance mine("", fallback_.path());
-    ASSERT_TRUE(mine.acquire(kGuardName));
-    const GuardHolder theirs = StartHolder("", fallback_.path(), kNobody);
-    EXPECT_TRUE(theirs.acquired);
-    mine.release();
-    FlockSingleInstance again("", fallback_.path());
-    EXPECT_TRUE(again.acquire(kGuardName));
+    SocketSingleInstance mine;
+    EXPECT_TRUE(mine.acquire(kGuardName));
+    SocketSingleInstance second;
+    EXPECT_FALSE(second.acquire(kGuardName));
     KillHard(theirs.pid);
 }
 

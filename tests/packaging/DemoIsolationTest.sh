@@ -65,13 +65,20 @@ grep -q "A game link is there" "$tmp/refused.log" || fail "the game link not nam
 [ ! -e "$tmp/refused/data" ] || fail "the refused demo made its folder"
 
 echo "== the demo as an unprivileged user, on the player's display"
-mkdir -p "$tmp/demo"
+# A copy of what the demo needs where that user can read it, whatever the checkout's folders allow.
+tree="$tmp/tree"
+mkdir -p "$tree/scripts" "$tree/tools/voice" "$tree/tools/sim" "$tree/bin" "$tmp/demo"
+cp "$source_dir/scripts/demo.sh" "$tree/scripts/"
+cp "$source_dir/tools/voice/drovana-voice" "$tree/tools/voice/"
+cp "$source_dir/tools/sim/demo.sim" "$tree/tools/sim/"
+cp "$program" "$sim" "$tree/bin/"
+chmod -R a+rX "$tree"
 chown nobody:nogroup "$tmp/demo"
 status=0
 setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env \
     env DISPLAY="$DISPLAY" PATH="$PATH" SDL_AUDIODRIVER=dummy \
-    bash "$source_dir/scripts/demo.sh" "$program" "$sim" "$tmp/demo" >"$tmp/demo.log" 2>&1 ||
-    status=$?
+    bash "$tree/scripts/demo.sh" "$tree/bin/drovana" "$tree/bin/drovana-sim" "$tmp/demo" \
+    >"$tmp/demo.log" 2>&1 || status=$?
 [ "$status" -eq 0 ] || fail "the demo ended with $status: $(cat "$tmp/demo.log")"
 grep -q "private (a /dev/shm of its own; user namespace)" "$tmp/demo.log" ||
     fail "the demo had no private game link through a user namespace: $(cat "$tmp/demo.log")"

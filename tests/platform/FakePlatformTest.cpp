@@ -25,6 +25,7 @@ TEST(FakePlatform, RecordsBlockAccessInOrderAndRefusesShortMaps) {
     EXPECT_EQ(fake.log.calls, expected);
 }
 
+// The written bytes reach the block when the view is released, not before.
 TEST(FakePlatform, PluginTakesTheLineWrittenBeforeTheReadyEvent) {
     FakePlatform fake;
     fake.installPlugin();
@@ -33,8 +34,12 @@ TEST(FakePlatform, PluginTakesTheLineWrittenBeforeTheReadyEvent) {
     view->data()[0] = std::byte{2};
     view->data()[2] = std::byte{'h'};
     view->data()[3] = std::byte{'i'};
-    fake.events.open("SCSMemoryReady", NamedEvents::Access::ModifyState)->set();
-    EXPECT_EQ(fake.gameLines, std::vector<std::string>{"hi"});
+    auto ready = fake.events.open("SCSMemoryReady", NamedEvents::Access::ModifyState);
+    ready->set();
+    EXPECT_EQ(fake.gameLines, std::vector<std::string>{""});
+    view.reset();
+    ready->set();
+    EXPECT_EQ(fake.gameLines, (std::vector<std::string>{"", "hi"}));
 }
 
 TEST(FakePlatform, FilesAreFoundWithoutRegardToCaseAndWritesCanFail) {

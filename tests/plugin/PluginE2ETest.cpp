@@ -20,6 +20,7 @@
 #include "RunningGame.h"
 #include "SimWindow.h"
 #include "TestSupport.h"
+#include "XWindows.h"
 #include "platform/fake/WavBytes.h"
 
 namespace drovana::testing {
@@ -74,12 +75,7 @@ protected:
     }
 
     bool WindowShown(const std::string& title) {
-        ChildProcess search(
-            {"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"},
-            Environment());
-        const bool found = search.readLine(5s).has_value();
-        search.wait(5s);
-        return found;
+        return !VisibleWindows(x_.display(), title).empty();
     }
 
     void Xdotool(std::vector<std::string> arguments) {
@@ -129,8 +125,7 @@ TEST_F(PluginE2ETest, ADriveThroughThePluginIsBookedAndItsLinesReachTheGameLog) 
     EXPECT_TRUE(WaitForConfigLine("tacho_driving_time=480", 15s));
 
     drovana_->signal(SIGTERM);
-    const auto status = drovana_->wait(15s);
-    ASSERT_TRUE(status && WIFEXITED(*status));
+    ASSERT_TRUE(ExitedWithZero(drovana_->wait(15s)));
     drovana_.reset();
     EXPECT_TRUE(WaitForConfigLine("tacho_driving_time=480", 1s));
     EXPECT_TRUE(game.violations().empty()) << game.violations().front();

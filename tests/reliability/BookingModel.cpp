@@ -22,7 +22,9 @@ void BookingModel::CountingTick(std::uint32_t gameMinutes, double speedKmh) {
         accounts_.pause += minutes;
     }
     Resets();
-    Marks(gameMinutes);
+    if (minutes >= 1) {  // a tick that booked no minute reaches no new excess
+        Marks(gameMinutes);
+    }
     previous_ = gameMinutes;
 }
 

@@ -1,6 +1,8 @@
 // Saves that fail with the real program: a full file system, a read-only one, a file-size
-// limit. The accounts stay in memory, the next save after the fault succeeds, a close during the
-// fault shows the error box and keeps the program running, and a close after it completes.
+// limit. The accounts stay in memory and the next save after the fault succeeds. A close by the
+// close box during the fault shows the error box, then asks whether to quit without saving (No
+// by default) and keeps the program running; a signal during the fault ends it and leaves the
+// accounts in the rescue copy in the user's state folder.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -117,6 +119,7 @@ private:
 struct FaultCase {
     const char* name;
     std::function<std::unique_ptr<SaveFault>()> create;
+    bool rescueCanBeWritten;  // false when the fault hits every file the program writes
 };
 
 void PrintTo(const FaultCase& fault, std::ostream* out) {
@@ -160,13 +163,36 @@ protected:
 
     bool ProgramRuns() { return program_.running(); }
 
+    // As the window manager's close button does: WM_DELETE_WINDOW to the main window.
+    bool ClickTheCloseBox() {
+        const auto main = session_.windows(kMainTitle);
+        if (main.empty()) {
+            return false;
+        }
+        ChildProcess closer({"/usr/bin/wmctrl", "-i", "-c", main.front()}, program_.environment());
+        const auto status = closer.wait(10s);
+        return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    }
+
+    // Presses Return in the program's box: its default button.
+    void AnswerTheBoxByDefault() {
+        ASSERT_TRUE(session_.activate("Drovana"));
+        ASSERT_TRUE(session_.xdotool({"key", "--clearmodifiers", "Return"}));
+        ASSERT_TRUE(session_.waitForWindow("Drovana", false)) << "the box did not close";
+    }
+
+    std::string RescueCopy() const {
+        return program_.home() + "/.local/state/drovana/" +
+               std::filesystem::path(program_.folder()).filename().string() + "-config.cfg";
+    }
+
     DesktopSession session_;
     ProgramRun& program_ = session_.program();
     std::unique_ptr<SaveFault> fault_;  // after the session: undone before the folder goes
     sim::SimWindow* game_ = nullptr;
 };
 
-TEST_P(SaveFaultTest, AccountsWaitInMemoryAndCloseReportsTheFailureUntilTheFaultIsGone) {
+TEST_P(SaveFaultTest, AccountsWaitInMemoryTheCloseBoxAsksAndASignalLeavesARescueCopy) {
     ASSERT_TRUE(WaitForSavedDriving(0, 15s)) << Config();
     simulator().setClock(20030);
     ASSERT_TRUE(WaitForSavedDriving(30, 10s)) << Config();
@@ -179,30 +205,50 @@ TEST_P(SaveFaultTest, AccountsWaitInMemoryAndCloseReportsTheFailureUntilTheFault
     EXPECT_EQ(Config(), beforeFault) << "config.cfg changed although saving fails";
     EXPECT_EQ(TemporaryFilesIn(program_.folder()), 0) << "a failed save left its temporary file";
 
-    program_.process()->signal(SIGTERM);
-    ASSERT_TRUE(session_.waitForWindow("Drovana")) << "no error box at a close that cannot save";
-    EXPECT_TRUE(ProgramRuns()) << "the close went on although the save failed";
+    // First the failure, then the question whether to quit without saving; No is the default.
+    for (const char* box : {"error box", "question"}) {
+        ASSERT_TRUE(ClickTheCloseBox());
+        ASSERT_TRUE(session_.waitForWindow("Drovana")) << "no " << box << " at a failing close";
+        EXPECT_TRUE(ProgramRuns()) << "the close went on although the save failed";
+        AnswerTheBoxByDefault();
+        EXPECT_TRUE(ProgramRuns()) << "the " << box << " ended the program";
+    }
     EXPECT_FALSE(std::filesystem::exists(program_.file("config.cfg.bak")));
     EXPECT_EQ(Config(), beforeFault);
-    ASSERT_TRUE(session_.activate("Drovana"));
-    ASSERT_TRUE(session_.xdotool({"key", "--clearmodifiers", "Return"}));
-    ASSERT_TRUE(session_.waitForWindow("Drovana", false)) << "the error box did not close";
+    EXPECT_FALSE(std::filesystem::exists(RescueCopy()));
     game_->focus();
-    EXPECT_TRUE(ProgramRuns());
 
     // The minutes driven during the fault were kept: the next periodic save writes them.
     fault_->clear(program_.process()->pid());
     EXPECT_TRUE(WaitForSavedDriving(50, 10s)) << Config();
 
-    ASSERT_TRUE(program_.end()) << "the close after the fault";
-    EXPECT_EQ(ReadFileBytes(program_.file("config.cfg.bak")), Config());
-    EXPECT_TRUE(WaitForSavedDriving(50, 0ms)) << Config();
+    // A signal while saving fails again: the program ends and the accounts are rescued.
+    fault_->make(program_.process()->pid());
+    const std::string beforeSignal = Config();
+    simulator().setClock(20060);
+    std::this_thread::sleep_for(2s);  // counting ticks book the ten minutes
+    ASSERT_TRUE(program_.end()) << "a signal with a failing save";
+    EXPECT_EQ(Config(), beforeSignal);
+    EXPECT_FALSE(std::filesystem::exists(program_.file("config.cfg.bak")));
+    if (GetParam().rescueCanBeWritten) {
+        SavedConfig rescued;
+        EXPECT_EQ(CheckSavedForm(ReadFileBytes(RescueCopy()), rescued), "");
+        EXPECT_EQ(rescued.real("tacho_driving_time"), 60);
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(RescueCopy()));
+    }
 }
 
 const FaultCase kSaveFaultCases[] = {
-    {.name = "FullFileSystem", .create = [] { return std::make_unique<FullFileSystem>(); }},
-    {.name = "ReadOnlyFileSystem", .create = [] { return std::make_unique<ReadOnlyFileSystem>(); }},
-    {.name = "FileSizeLimit", .create = [] { return std::make_unique<FileSizeLimit>(); }},
+    {.name = "FullFileSystem",
+     .create = [] { return std::make_unique<FullFileSystem>(); },
+     .rescueCanBeWritten = true},
+    {.name = "ReadOnlyFileSystem",
+     .create = [] { return std::make_unique<ReadOnlyFileSystem>(); },
+     .rescueCanBeWritten = true},
+    {.name = "FileSizeLimit",
+     .create = [] { return std::make_unique<FileSizeLimit>(); },
+     .rescueCanBeWritten = false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, SaveFaultTest, ::testing::ValuesIn(kSaveFaultCases),

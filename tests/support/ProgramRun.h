@@ -17,8 +17,8 @@ namespace drovana::testing {
 // The drovana program of this build tree.
 std::string BuiltProgram();
 
-// The real program in a fresh data folder (its current directory), with a private runtime
-// folder (it holds the single-instance guard, so each run allows one copy), a home of its own
+// The real program in a fresh data folder (its current directory; the single-instance guard
+// belongs to it, so each run allows one copy), with a private runtime folder, a home of its own
 // and the silent audio driver.
 class ProgramRun {
 public:

@@ -1,10 +1,12 @@
 #include "TestSupport.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -31,6 +33,26 @@ std::string ReadFileBytes(const std::string& path) {
     std::stringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+PlantedFifo::PlantedFifo(std::string path) : path_(std::move(path)) {
+    if (::mkfifo(path_.c_str(), 0666) != 0) {
+        throw std::runtime_error("cannot make the FIFO " + path_);
+    }
+}
+
+PlantedFifo::~PlantedFifo() {
+    ::unlink(path_.c_str());
+}
+
+bool PlantedFifo::ReturnsWithoutAWriter(const std::function<void()>& action) const {
+    auto done = std::async(std::launch::async, action);
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+        return true;
+    }
+    const UniqueFd writer(::open(path_.c_str(), O_WRONLY | O_CLOEXEC));
+    done.wait();
+    return false;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {

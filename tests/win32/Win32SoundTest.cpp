@@ -3,6 +3,7 @@
 // DROVANA_EXPECT_AUDIO=1, which turns a missing output into a failure instead of a skip).
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 #include "SoundPlayerContract.h"
 #include "Win32TestSupport.h"
@@ -14,6 +15,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Makes a folder named outside the ANSI code page (Cyrillic, as on a Russian user's Western
+// system) the current one for the scope: every sound here is played from such a folder.
+class CyrillicSubfolder {
+public:
+    explicit CyrillicSubfolder(const std::string& parent)
+        : folder_(std::filesystem::path(parent) / L"\u0417\u0432\u0443\u043a\u0438") {
+        std::filesystem::create_directory(folder_);
+        std::filesystem::current_path(folder_);
+    }
+    CyrillicSubfolder(const CyrillicSubfolder&) = delete;
+    CyrillicSubfolder& operator=(const CyrillicSubfolder&) = delete;
+    ~CyrillicSubfolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(folder_.parent_path(), ignored);
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
 class Win32Sound final : public SoundPlayerHarness {
 public:
     SoundPlayer& player() override { return player_; }
@@ -24,6 +45,7 @@ public:
 private:
     testing::TempDir directory_;
     testing::ScopedCurrentDirectory here_{directory_.path()};
+    CyrillicSubfolder soundFolder_{directory_.path()};
     Win32SoundPlayer player_;
 };
 
@@ -38,9 +60,24 @@ std::optional<std::string> NoAudioOutput() {
     }
     const char* expect = std::getenv("DROVANA_EXPECT_AUDIO");
     if (expect != nullptr && std::string(expect) == "1") {
-        ADD_FAILURE() << "no audio output: a 300 ms sound played with flags 0 returned at once";
+        ADD_FAILURE() << "a 300 ms sound played with flags 0 returned at once: no audio output, "
+                         "or the file was not found";
     }
     return "no audio output (sndPlaySoundA returns at once without one)";
+}
+
+// The bytes are read at every play: a file replaced while running plays its new content.
+TEST(Win32SoundPlayer, FileReplacedWhileRunningPlaysItsNewContent) {
+    if (const auto reason = NoAudioOutput()) {
+        GTEST_SKIP() << *reason;
+    }
+    Win32Sound sound;
+    sound.put("short.wav", fake::SilentWav(300));
+    sound.player().play("short.wav", kPlaySync);
+    sound.put("short.wav", fake::SilentWav(1500));
+    const auto start = std::chrono::steady_clock::now();
+    sound.player().play("short.wav", kPlaySync);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1500ms);
 }
 
 DROVANA_CONTRACT_FOR(

@@ -270,15 +270,39 @@ bool TForm1::closeProgram() {
         return true;
     }
     closing_ = true;
-    const SaveResult saved = tachograph_.FormClose();
-    if (!saved.ok) {
+    QWidget* parent = isVisible() ? this : nullptr;
+    const Tachograph::CloseDialogs dialogs{
+        [this](const std::string& error) { showSaveFailure(error); },
+        [parent](const std::string& question) {
+            return QMessageBox::question(parent, "Drovana", FromAnsi(question),
+                                         QMessageBox::Yes | QMessageBox::No,
+                                         QMessageBox::No) == QMessageBox::Yes;
+        },
+        [parent](const std::string& text) {
+            QMessageBox::critical(parent, "Drovana", FromAnsi(text));
+        }};
+    std::string report;
+    if (!tachograph_.CloseByUser(dialogs, report)) {
         closing_ = false;
-        showSaveFailure(saved.error);
         return false;
     }
+    SayOnStandardError(report);
+    leave();
+    return true;
+}
+
+void TForm1::endProgram() {
+    if (closing_) {
+        return;
+    }
+    closing_ = true;
+    SayOnStandardError(tachograph_.EndForced().report);
+    leave();
+}
+
+void TForm1::leave() {
     RxTrayIcon1->hide();
     QCoreApplication::quit();
-    return true;
 }
 
 void TForm1::showSaveFailure(const std::string& error) {

@@ -32,8 +32,12 @@ public:
     TForm1(Tachograph& tachograph, TForm3& hotkeyDialog,
            TrayPresent trayPresent = &QSystemTrayIcon::isSystemTrayAvailable);
 
-    // Runs the close order; false (and the window stays as it was) when saving failed.
+    // The user's close: runs the close order; false (and the window stays as it was) when
+    // saving failed, unless the user then chose to quit without saving.
     bool closeProgram();
+    // A signal or the end of the session: ends even when saving fails (the rescue copy, named on
+    // standard error, then holds the accounts).
+    void endProgram();
     void hideToTray();
     void refreshFromCore();
 
@@ -53,6 +57,7 @@ private:
     void RxTrayIcon1Click(Qt::MouseButton button);
     void refreshSettingsPanel();
     void showSaveFailure(const std::string& error);
+    void leave();
 
     Tachograph& tachograph_;
     TForm3& hotkeyDialog_;

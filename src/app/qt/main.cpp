@@ -15,6 +15,7 @@
 #include "app/qt/TForm1.h"
 #include "app/qt/TForm3.h"
 #include "app/qt/TrayIcon.h"
+#include "platform/StateFolder.h"
 #include "platform/linux/LinuxPlatform.h"
 
 int main(int argc, char** argv) {
@@ -61,15 +62,19 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    tachograph.SetRescueCopy(drovana::RescueFolder(),
+                             drovana::RescueFileName(drovana::CurrentFolder()));
+
     drovana::qt::TForm3 hotkeyDialog(tachograph, &platform.keyLayout());
     drovana::qt::TForm1 mainWindow(tachograph, hotkeyDialog);
 
-    // A signal or the end of the desktop session closes like the close box: save, then backup.
+    // A signal or the end of the desktop session closes like the close box (save, then backup),
+    // but never stays: a save that fails leaves the accounts in the rescue copy.
     drovana::qt::SignalBridge signalBridge;
     QObject::connect(&signalBridge, &drovana::qt::SignalBridge::endRequested, &mainWindow,
-                     [&mainWindow](int) { mainWindow.closeProgram(); });
+                     [&mainWindow](int) { mainWindow.endProgram(); });
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &mainWindow,
-                     [&mainWindow](QSessionManager&) { mainWindow.closeProgram(); });
+                     [&mainWindow](QSessionManager&) { mainWindow.endProgram(); });
 
     mainWindow.show();
     return QApplication::exec();

@@ -143,9 +143,10 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             closeProgram();
             return 0;
         case WM_ENDSESSION:
-            // The session ends like the close box: save, then backup.
+            // The session ends like the close box (save, then backup) but never stays: a save
+            // that fails leaves the accounts in the rescue copy.
             if (wParam != FALSE) {
-                closeProgram();
+                endProgram();
             }
             return 0;
         case WM_DESTROY:
@@ -341,15 +342,38 @@ bool TForm1::closeProgram() {
         return true;
     }
     closing_ = true;
-    const SaveResult saved = tachograph_.FormClose();
-    if (!saved.ok) {
+    HWND owner = ::IsWindowVisible(window_) ? window_ : nullptr;
+    const Tachograph::CloseDialogs dialogs{
+        [this](const std::string& error) { showSaveFailure(error); },
+        [owner](const std::string& question) {
+            return ::MessageBoxA(owner, question.c_str(), "Drovana",
+                                 MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) == IDYES;
+        },
+        [owner](const std::string& text) {
+            ::MessageBoxA(owner, text.c_str(), "Drovana", MB_ICONERROR | MB_OK);
+        }};
+    std::string report;
+    if (!tachograph_.CloseByUser(dialogs, report)) {
         closing_ = false;
-        showSaveFailure(saved.error);
         return false;
     }
+    SayOnStandardError(report);
+    leave();
+    return true;
+}
+
+void TForm1::endProgram() {
+    if (closing_) {
+        return;
+    }
+    closing_ = true;
+    SayOnStandardError(tachograph_.EndForced().report);
+    leave();
+}
+
+void TForm1::leave() {
     RxTrayIcon1->setActive(false);
     ::DestroyWindow(window_);
-    return true;
 }
 
 void TForm1::showSaveFailure(const std::string& error) {

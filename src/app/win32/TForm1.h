@@ -37,6 +37,9 @@ public:
 
     // Runs the close order; false (and the window stays as it was) when saving failed.
     bool closeProgram();
+    // The end of the session: ends even when saving fails (the rescue copy then holds the
+    // accounts).
+    void endProgram();
 
 private:
     template <typename Form>
@@ -57,6 +60,7 @@ private:
     void showPluginNotice(const std::string& text);
     void refreshSettingsPanel();
     void showSaveFailure(const std::string& error);
+    void leave();
     HWND control(std::string_view name) const { return ::GetDlgItem(window_, controls_.id(name)); }
 
     Tachograph& tachograph_;

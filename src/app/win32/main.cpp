@@ -14,6 +14,7 @@
 #include "app/win32/MessageLoop.h"
 #include "app/win32/TForm1.h"
 #include "app/win32/TForm3.h"
+#include "platform/StateFolder.h"
 #include "platform/win32/Win32Platform.h"
 
 namespace {
@@ -71,6 +72,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         tachograph.ReleaseInstance();
         return 0;
     }
+
+    tachograph.SetRescueCopy(drovana::RescueFolder(),
+                             drovana::RescueFileName(drovana::CurrentFolder()));
 
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);

@@ -16,19 +16,31 @@ constexpr std::string_view kMessageBlock = "SCSTelemetryLogInput";
 constexpr std::string_view kCompleteEvent = "SCSMemoryComplete";
 constexpr std::string_view kReadyEvent = "SCSMemoryReady";
 
+// A copy of the block's first bytes, written back when the view goes, as the Linux adapter does:
+// a line set before its view is released is not in the block yet.
 class FakeView final : public SharedMemoryView {
 public:
-    FakeView(CallLog& log, std::string name, std::byte* data, std::size_t size)
-        : log_(log), name_(std::move(name)), data_(data), size_(size) {}
-    ~FakeView() override { log_.add("unmap " + name_); }
-    std::byte* data() override { return data_; }
-    std::size_t size() const override { return size_; }
+    FakeView(CallLog& log, FakeSharedMemory& memory, std::string name, std::size_t size)
+        : log_(log),
+          memory_(memory),
+          name_(std::move(name)),
+          bytes_(memory.blocks[name_].bytes.begin(),
+                 memory.blocks[name_].bytes.begin() + static_cast<std::ptrdiff_t>(size)) {}
+    ~FakeView() override {
+        log_.add("unmap " + name_);
+        auto it = memory_.blocks.find(name_);
+        if (it != memory_.blocks.end() && it->second.bytes.size() >= bytes_.size()) {
+            std::copy(bytes_.begin(), bytes_.end(), it->second.bytes.begin());
+        }
+    }
+    std::byte* data() override { return bytes_.data(); }
+    std::size_t size() const override { return bytes_.size(); }
 
 private:
     CallLog& log_;
+    FakeSharedMemory& memory_;
     std::string name_;
-    std::byte* data_;
-    std::size_t size_;
+    std::vector<std::byte> bytes_;
 };
 
 class FakeBlockHandle final : public SharedMemoryBlock {
@@ -49,7 +61,7 @@ public:
             return nullptr;
         }
         log_.add(entry);
-        return std::make_unique<FakeView>(log_, name_, it->second.bytes.data(), length);
+        return std::make_unique<FakeView>(log_, memory_, name_, length);
     }
 
 private:
@@ -197,8 +209,14 @@ std::optional<std::string> FakeFiles::readFile(std::string_view name) {
     return *contents;
 }
 
+bool FakeFiles::createFolder(std::string_view path, std::string& /*error*/) {
+    log_.add("mkdir " + std::string(path));
+    directories.insert(std::string(path));
+    return true;
+}
+
 bool FakeFiles::writeFile(std::string_view name, std::string_view contents, std::string& error) {
-    if (failWrites) {
+    if (failWrites || failingWrites.contains(name)) {
         log_.add("write " + std::string(name) + " failed");
         error = "No space left on device";
         return false;
@@ -282,6 +300,20 @@ void FakePlatform::takeGameLine() {
     }
     gameLines.push_back(line);
     log.add("line " + line);
+}
+
+std::vector<std::string> GameLineCalls(const std::string& text) {
+    return {"open-event SCSMemoryComplete full",
+            "sleep 120",
+            "close-event SCSMemoryComplete",
+            "open-event SCSMemoryReady modify",
+            "open-block SCSTelemetryLogInput rw",
+            "map SCSTelemetryLogInput 4096",
+            "unmap SCSTelemetryLogInput",
+            "set-event SCSMemoryReady",
+            "line " + text,
+            "close-block SCSTelemetryLogInput",
+            "close-event SCSMemoryReady"};
 }
 
 float KmhToPluginMs(double kmh) {

@@ -110,6 +110,7 @@ public:
     std::vector<std::string> listFiles(std::string_view pattern) override;
     std::optional<std::string> readFile(std::string_view name) override;
     bool writeFile(std::string_view name, std::string_view contents, std::string& error) override;
+    bool createFolder(std::string_view path, std::string& error) override;
     bool renameFile(std::string_view from, std::string_view to, std::string& error) override;
 
     // Files in listing order; names compare without regard to case on lookup.
@@ -117,6 +118,7 @@ public:
     std::set<std::string> directories;
     std::set<std::string> unreadable;
     bool failWrites = false;
+    std::set<std::string, std::less<>> failingWrites;  // names whose writes fail
     int writeCount = 0;
 
     void put(std::string name, std::string contents);
@@ -180,5 +182,8 @@ private:
 
 // Convenience: the speed in m/s as a 32-bit float that the plugin would send for a km/h value.
 float KmhToPluginMs(double kmh);
+
+// The calls that handing one line to the plugin leaves in the log, in their order.
+std::vector<std::string> GameLineCalls(const std::string& text);
 
 }  // namespace drovana::fake

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "platform/Platform.h"
-#include "platform/linux/FlockSingleInstance.h"
 #include "platform/linux/PosixFileSystem.h"
 #include "platform/linux/PosixNamedEvents.h"
 #include "platform/linux/PosixSharedMemory.h"
 #include "platform/linux/PosixSleeper.h"
 #include "platform/linux/SdlSoundPlayer.h"
+#include "platform/linux/SocketSingleInstance.h"
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11ForegroundWindow.h"
 #include "platform/linux/X11KeyState.h"
@@ -16,19 +16,13 @@
 namespace drovana {
 
 struct LinuxPlatformOptions {
-    std::string displayName;       // empty: $DISPLAY
-    std::string runtimeDirectory;  // $XDG_RUNTIME_DIR, for the instance lock
-    std::string fallbackLockDirectory = "/tmp";
-
-    // The options the environment gives.
-    static LinuxPlatformOptions FromEnvironment();
+    std::string displayName;  // empty: $DISPLAY
 };
 
 // One adapter of each port for Linux.
 class LinuxPlatform {
 public:
-    explicit LinuxPlatform(
-        const LinuxPlatformOptions& options = LinuxPlatformOptions::FromEnvironment());
+    explicit LinuxPlatform(const LinuxPlatformOptions& options = {});
     LinuxPlatform(const LinuxPlatform&) = delete;
     LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
@@ -46,7 +40,7 @@ private:
     X11KeyState keys_{x11_, keyLayout_};
     PosixFileSystem files_;
     SdlSoundPlayer sound_{files_};
-    FlockSingleInstance instance_;
+    SocketSingleInstance instance_;
 };
 
 }  // namespace drovana

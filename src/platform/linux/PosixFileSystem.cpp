@@ -124,13 +124,45 @@ void RemoveStaleTemporaries(const std::string& target) {
     }
 }
 
-void SyncCurrentDirectory() {
+void SyncDirectory(const std::string& directory) {
     // The rename is already done: a directory that cannot be flushed (some file systems refuse)
     // does not undo it, so the result is not reported.
-    UniqueFd dir(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir) {
         ::fsync(dir.get());
     }
+}
+
+void SyncCurrentDirectory() {
+    SyncDirectory(".");
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// The file that `path` stands for once symbolic links are followed (it may not exist yet), so
+// that a save replaces the link's target and keeps the link. nullopt for a loop of links.
+std::optional<std::string> FollowLinks(std::string path) {
+    constexpr int kMaxLinks = 40;  // the kernel's own limit
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return path;
+        }
+        std::array<char, 4096> link{};
+        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= link.size()) {
+            return path;  // unreadable: the rename below reports what is wrong
+        }
+        std::string next(link.data(), static_cast<std::size_t>(length));
+        path = next.starts_with('/') || path.find('/') == std::string::npos
+                   ? next
+                   : DirectoryOf(path) + next;
+    }
+    errno = ELOOP;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -174,7 +206,13 @@ std::optional<std::string> PosixFileSystem::readFile(std::string_view name) {
 
 bool PosixFileSystem::writeFile(std::string_view name, std::string_view contents,
                                 std::string& error) {
-    const std::string target = ResolveRegularFile(name).value_or(std::string(name));
+    const std::optional<std::string> followed =
+        FollowLinks(ResolveRegularFile(name).value_or(std::string(name)));
+    if (!followed) {
+        error = ErrnoText(errno);
+        return false;
+    }
+    const std::string& target = *followed;
     std::string temporaryName;
     UniqueFd fd = CreateTemporaryFile(target, temporaryName);
     if (!fd) {
@@ -199,7 +237,27 @@ bool PosixFileSystem::writeFile(std::string_view name, std::string_view contents
     if (cleanedTargets_.insert(target).second) {
         RemoveStaleTemporaries(target);  // a run leaves none behind itself, so once is enough
     }
-    SyncCurrentDirectory();
+    SyncDirectory(DirectoryOf(target));
+    return true;
+}
+
+bool PosixFileSystem::createFolder(std::string_view path, std::string& error) {
+    const std::string folder(path);
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = ErrnoText(errno);
+            return false;
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        error = ErrnoText(ENOTDIR);
+        return false;
+    }
     return true;
 }
 

@@ -19,6 +19,7 @@ public:
     // target, so a failure at any step leaves the old file whole. The first save of a target
     // also removes the temporaries that killed runs left beside it.
     bool writeFile(std::string_view name, std::string_view contents, std::string& error) override;
+    bool createFolder(std::string_view path, std::string& error) override;
     bool renameFile(std::string_view from, std::string_view to, std::string& error) override;
 
 private:

@@ -179,6 +179,29 @@ bool Win32FileSystem::writeFile(std::string_view name, std::string_view contents
     return false;
 }
 
+bool Win32FileSystem::createFolder(std::string_view path, std::string& error) {
+    const std::string folder(path);
+    // From the first separator past the drive ("C:\\") on, each prefix is one folder to make.
+    for (std::size_t cut = folder.find_first_of("\\/", 3);;
+         cut = folder.find_first_of("\\/", cut + 1)) {
+        const std::string part = folder.substr(0, cut);
+        if (!::CreateDirectoryA(part.c_str(), nullptr) &&
+            ::GetLastError() != ERROR_ALREADY_EXISTS) {
+            error = part + ": " + LastErrorText();
+            return false;
+        }
+        if (cut == std::string::npos) {
+            break;
+        }
+    }
+    const DWORD attributes = ::GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        error = folder + ": not a folder";
+        return false;
+    }
+    return true;
+}
+
 bool Win32FileSystem::renameFile(std::string_view from, std::string_view to, std::string& error) {
     // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists.
     if (::MoveFileExA(std::string(from).c_str(), std::string(to).c_str(), MOVEFILE_WRITE_THROUGH)) {

@@ -13,6 +13,7 @@ public:
     std::vector<std::string> listFiles(std::string_view pattern) override;
     std::optional<std::string> readFile(std::string_view name) override;
     bool writeFile(std::string_view name, std::string_view contents, std::string& error) override;
+    bool createFolder(std::string_view path, std::string& error) override;
     bool renameFile(std::string_view from, std::string_view to, std::string& error) override;
 };
 

@@ -4,15 +4,48 @@
 // after windows.h, which it needs
 #include <mmsystem.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace drovana {
 
 static_assert(SND_SYNC == kPlaySync && SND_ASYNC == kPlayAsync);
 
+namespace {
+
+// The whole file, read afresh; nullopt when it cannot be read.
+std::optional<std::vector<char>> ReadSound(std::string_view name) {
+    std::ifstream file{std::string(name), std::ios::binary};
+    if (!file) {
+        return std::nullopt;
+    }
+    std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+Win32SoundPlayer::~Win32SoundPlayer() {
+    ::sndPlaySoundA(nullptr, 0);  // an asynchronous sound still reads from playing_
+}
+
+// From memory: given a path, sndPlaySoundA goes through the ANSI code page, and a folder name
+// outside it (Cyrillic on a Western system) is not found.
 void Win32SoundPlayer::play(std::string_view name, int flags) {
     const UINT mode = flags == kPlayAsync ? SND_ASYNC : SND_SYNC;
-    ::sndPlaySoundA(std::string(name).c_str(), mode);
+    ::sndPlaySoundA(nullptr, 0);  // the bytes of the sound playing are about to be replaced
+    auto bytes = ReadSound(name);
+    if (!bytes) {
+        playing_.clear();
+        ::sndPlaySoundA(std::string(name).c_str(), mode);  // not found: the default sound
+        return;
+    }
+    playing_ = std::move(*bytes);
+    ::sndPlaySoundA(playing_.data(), mode | SND_MEMORY);
 }
 
 }  // namespace drovana

@@ -1,15 +1,24 @@
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "platform/SoundPlayer.h"
 
 namespace drovana {
 
-// sndPlaySoundA with the flags as given: 0 is SND_SYNC, 1 is SND_ASYNC. SND_NODEFAULT is never
-// added, so a name that cannot be found plays the system's default sound.
+// sndPlaySoundA with the flags as given (0 is SND_SYNC, 1 is SND_ASYNC) on the file's bytes,
+// read afresh at every play. SND_NODEFAULT is never added, so a name that cannot be found plays
+// the system's default sound.
 class Win32SoundPlayer final : public SoundPlayer {
 public:
     Win32SoundPlayer() = default;
+    ~Win32SoundPlayer() override;
+
     void play(std::string_view name, int flags) override;
+
+private:
+    std::vector<char> playing_;  // the bytes of the last sound started, kept while it plays
 };
 
 }  // namespace drovana
