@@ -4,7 +4,6 @@
 
 #include <ctime>
 #include <iostream>
-#include <utility>
 
 #include "app/LogLine.h"
 #include "app/MainWindow.h"
@@ -153,11 +152,6 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             ::KillTimer(window_, kTimer2);
             ::PostQuitMessage(0);
             return 0;
-        case WM_NCDESTROY: {
-            HWND window = std::exchange(window_, nullptr);
-            ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-            return ::DefWindowProcA(window, message, wParam, lParam);
-        }
         default:
             break;
     }
