@@ -79,7 +79,7 @@ if [ -n "$player_runtime" ] && [ -S "$player_runtime/pulse/native" ] && [ -z "${
 fi
 export HOME="$demo/home" XDG_RUNTIME_DIR="$demo/runtime"
 export XDG_CONFIG_HOME="$demo/home/.config" XDG_CACHE_HOME="$demo/home/.cache"
-export XDG_DATA_HOME="$demo/home/.local/share"
+export XDG_DATA_HOME="$demo/home/.local/share" XDG_STATE_HOME="$demo/home/.local/state"
 unset DBUS_SESSION_BUS_ADDRESS XAUTHORITY  # no tray icon or notice on the player's desktop
 
 pids=()

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Measures the real program beside the minimal Qt 6 Widgets program of bench/startup, both built
 # RelWithDebInfo with the same flags, on a private Xvfb with openbox and a tray, and prints the
-# table of docs/performance.md: start to window viewable (from X events), CPU time
-# (/proc/PID/task/*/schedstat) and wake-ups (context switches) with no game window and while
-# counting beside drovana-sim, resident memory before and after sounds, shared libraries
-# mapped, and the hotkey's latency. Figures only; the budgets are compared, never enforced.
+# table of docs/performance.md: start to window viewable (from X events) and the CPU time used by
+# then, CPU time (/proc/PID/task/*/schedstat) and wake-ups (context switches) with no game window
+# and while counting beside drovana-sim, resident memory before and after sounds, shared
+# libraries mapped, and the hotkey's latency. Figures only; the budgets are compared, never enforced.
 #
 #   bash scripts/measure-program.sh [build-dir] [seconds] [starts]   (build/app, 60, 11)
 set -euo pipefail
@@ -111,8 +111,10 @@ for ((run = 1; run <= starts; run++)); do
     (cd "$work/data" && "$startwatch" "$main_title" "$program") >>"$work/main.ms"
     (cd "$work/minimal" && "$startwatch" "$minimal_title" "$minimal") >>"$work/minimal.ms"
 done
-start_main=$(median <"$work/main.ms")
-start_minimal=$(median <"$work/minimal.ms")
+start_main=$(cut -d' ' -f1 "$work/main.ms" | median)
+start_minimal=$(cut -d' ' -f1 "$work/minimal.ms" | median)
+start_cpu_main=$(cut -d' ' -f2 "$work/main.ms" | median)
+start_cpu_minimal=$(cut -d' ' -f2 "$work/minimal.ms" | median)
 
 # --- the long run: both side by side ----------------------------------------------------------
 (cd "$work/data" && exec "$program") >/dev/null 2>>"$work/program.log" &
@@ -173,6 +175,7 @@ $(cut -d' ' -f1-3 /proc/loadavg) at the end; Xvfb, openbox and trayer of its own
 | What | Drovana | Minimal Qt | Ratio | Budget |
 |---|---|---|---|---|
 | Start to window viewable, median of $starts interleaved | $start_main ms | $start_minimal ms | $start_ratio | ≤ 1.3: $(verdict "$start_ratio" 1.3) |
+| CPU time used by then, median | $start_cpu_main ms | $start_cpu_minimal ms | $(ratio "$start_cpu_main" "$start_cpu_minimal") | |
 | Resident memory before any sound | $(mb "$rss_main_before") | $(mb "$rss_minimal") | $before_ratio | ≤ 1.1: $(verdict "$before_ratio" 1.1) |
 | Resident memory after the alerts and status reports | $(mb "$rss_main_after") | $(mb "$rss_minimal_after") | $after_ratio | ≤ 1.1: $(verdict "$after_ratio" 1.1) |
 | CPU, no game window | $idle_cpu % | $idle_mcpu % | | ≤ 0.03 %: $(verdict "$idle_cpu" 0.03) |

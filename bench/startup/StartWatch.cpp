@@ -1,6 +1,8 @@
 // startwatch TITLE PROGRAM [ARGS...]: starts PROGRAM, prints the milliseconds from the start to
 // the moment its top-level window titled TITLE is viewable (mapped, frame and all), as X events
-// report it, then ends the program with SIGTERM and waits for it. Exit status 1 on failure.
+// report it, and the CPU milliseconds its threads had used by then (less swayed by a busy
+// machine than the wall clock); then ends the program with SIGTERM and waits for it. Exit status
+// 1 on failure.
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,6 +11,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -36,6 +40,21 @@ bool Viewable(Display* display, Window window) {
 int IgnoreErrors(Display*, XErrorEvent*) {
     return 0;
 }  // windows come and go meanwhile
+
+// CPU time of all threads of `pid` in milliseconds, from the scheduler's nanosecond counts.
+double CpuMilliseconds(pid_t pid) {
+    double nanoseconds = 0;
+    std::error_code error;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double running = 0;
+        if (schedstat >> running) {
+            nanoseconds += running;
+        }
+    }
+    return nanoseconds / 1e6;
+}
 
 pid_t Start(char** argv) {
     const pid_t child = ::fork();
@@ -106,12 +125,13 @@ int main(int argc, char** argv) {
         }
     }
     const auto took = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    const double cpu = CpuMilliseconds(child);
     ::kill(child, SIGTERM);
     ::waitpid(child, nullptr, 0);
     if (!shown) {
         std::fprintf(stderr, "startwatch: no viewable window \"%s\"\n", wanted.c_str());
         return 1;
     }
-    std::printf("%.1f\n", took);
+    std::printf("%.1f %.1f\n", took, cpu);
     return 0;
 }

@@ -328,6 +328,7 @@ TEST_F(SoakAlertsTest, HundredAlertsLeaveResidentMemoryWhereTheFirstLeftIt) {
         // A few pages of code first run by a later alert are all the difference allowed.
         EXPECT_LE(afterHundred, afterFirst + 256) << "each alert kept some of its sound";
     }
+    EXPECT_TRUE(program_.end());  // under the sanitizers, also no leak at the close
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ void SetToolTipText(HWND tooltip, HWND control, const std::string& text);
 void ShowError(HWND owner, const std::string& text);
 
 // The window procedure of a form class. The form passed to CreateWindowEx as the creation
-// parameter gets every message from WM_NCCREATE on: attach(window) first, then handle(...).
+// parameter gets every message from WM_NCCREATE on: attach(window) first, then handle(...),
+// and attach(nullptr) at WM_NCDESTROY.
 template <typename Form>
 LRESULT CALLBACK FormWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -79,6 +80,12 @@ LRESULT CALLBACK FormWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     auto* form = reinterpret_cast<Form*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
     if (form == nullptr) {
+        return ::DefWindowProcA(window, message, wParam, lParam);
+    }
+    if (message == WM_NCDESTROY) {
+        // The window's last message: the form lets go of it.
+        form->attach(nullptr);
+        ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
         return ::DefWindowProcA(window, message, wParam, lParam);
     }
     return form->handle(message, wParam, lParam);

@@ -2,8 +2,6 @@
 
 #include <windowsx.h>
 
-#include <utility>
-
 #include "app/HotkeyDialog.h"
 #include "app/Messages.h"
 #include "app/Tachograph.h"
@@ -128,11 +126,6 @@ LRESULT TForm3::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             close();
             return 0;
-        case WM_NCDESTROY: {
-            HWND window = std::exchange(window_, nullptr);
-            ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-            return ::DefWindowProcA(window, message, wParam, lParam);
-        }
         default:
             break;
     }
