@@ -92,6 +92,11 @@ bool RunXdotool(const std::string& arguments) {
     return HaveXdotool() && RunUnixCommand(std::string(kXdotool) + " " + arguments);
 }
 
+std::string XWindowOf(HWND window) {
+    const auto id = reinterpret_cast<std::uintptr_t>(::GetPropA(window, "__wine_x11_whole_window"));
+    return id == 0 ? std::string() : std::to_string(id);
+}
+
 TitledWindow::TitledWindow(const std::string& title) {
     window_ = ::CreateWindowExA(0, PlainWindowClass(), title.c_str(), WS_OVERLAPPEDWINDOW, 100, 100,
                                 300, 200, nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);

@@ -32,6 +32,10 @@ bool RunUnixCommand(const std::string& shellCommand);
 // not there or does not end in time.
 bool RunXdotool(const std::string& arguments);
 bool HaveXdotool();
+// The X window Wine made for a top-level window, as xdotool takes it; empty while there is none.
+// Naming the window saves a search of the whole tree, which fails when another window vanishes
+// meanwhile.
+std::string XWindowOf(HWND window);
 
 // A visible top-level window with a title, pumped on the calling thread by pump().
 class TitledWindow {
