@@ -114,7 +114,8 @@ public:
     explicit Program(const fs::path& folder, const fs::path& log = {}) : folder_(folder) {
         const std::string commandLine = "\"" + WinePath(DROVANA_PROGRAM) + "\"";
         process_ = log.empty() ? StartProcess(commandLine, folder.string())
-                               : StartLogged(commandLine, folder, log);
+                               : StartProcessWithOutput(fs::path(commandLine).wstring(),
+                                                        folder.wstring(), log.wstring());
         processId_ = process_ ? ::GetProcessId(process_.get()) : 0;
     }
     Program(const Program&) = delete;
@@ -142,31 +143,6 @@ public:
     fs::path file(const char* name) const { return folder_ / name; }
 
 private:
-    static UniqueHandle StartLogged(std::string commandLine, const fs::path& folder,
-                                    const fs::path& log) {
-        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-        HANDLE file = ::CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            return UniqueHandle();
-        }
-        STARTUPINFOA startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = file;
-        startup.hStdError = file;
-        PROCESS_INFORMATION process{};
-        const BOOL started =
-            ::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                             folder.string().c_str(), &startup, &process);
-        ::CloseHandle(file);
-        if (!started) {
-            return UniqueHandle();
-        }
-        ::CloseHandle(process.hThread);
-        return UniqueHandle(process.hProcess);
-    }
-
     fs::path folder_;
     UniqueHandle process_;
     DWORD processId_ = 0;
