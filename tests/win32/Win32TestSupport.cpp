@@ -48,6 +48,32 @@ UniqueHandle StartProcess(const std::string& commandLine, const std::string& wor
     return UniqueHandle(process.hProcess);
 }
 
+UniqueHandle StartProcessWithOutput(std::wstring commandLine, const std::wstring& workingDirectory,
+                                    const std::wstring& outputFile) {
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE file =
+        ::CreateFileW(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return UniqueHandle();
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = file;
+    startup.hStdError = file;
+    PROCESS_INFORMATION process{};
+    const BOOL started = ::CreateProcessW(
+        nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+        workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup, &process);
+    ::CloseHandle(file);
+    if (!started) {
+        return UniqueHandle();
+    }
+    ::CloseHandle(process.hThread);
+    return UniqueHandle(process.hProcess);
+}
+
 long WaitForExit(const UniqueHandle& process, std::chrono::milliseconds timeout) {
     if (::WaitForSingleObject(process.get(), static_cast<DWORD>(timeout.count())) !=
         WAIT_OBJECT_0) {

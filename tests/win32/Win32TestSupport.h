@@ -20,6 +20,11 @@ std::string UniqueName(std::string_view prefix);
 // handle when it cannot be started.
 UniqueHandle StartProcess(const std::string& commandLine, const std::string& workingDirectory = {});
 
+// The same with the program's standard output and error in `outputFile` (made afresh); the
+// folder empty: this one's.
+UniqueHandle StartProcessWithOutput(std::wstring commandLine, const std::wstring& workingDirectory,
+                                    const std::wstring& outputFile);
+
 // Waits for a process to end; its exit code, or -1 on time-out.
 long WaitForExit(const UniqueHandle& process, std::chrono::milliseconds timeout);
 
