@@ -43,12 +43,16 @@ before="$(sha256sum <"$player/data/config.cfg") $(stat -c %Y.%y "$player/data/co
     >"$player/drovana.log" 2>&1 &
 player_drovana=$!
 pids+=("$player_drovana")
+# The answer of the wait is kept: a second search can die on a window that vanishes meanwhile.
+started=0
 for _ in $(seq 100); do
-    xdotool search --name "^Drovana for ETS2/ATS$" >/dev/null 2>&1 && break
+    if xdotool search --name "^Drovana for ETS2/ATS$" >/dev/null 2>&1; then
+        started=1
+        break
+    fi
     sleep 0.2
 done
-xdotool search --name "^Drovana for ETS2/ATS$" >/dev/null 2>&1 ||
-    fail "the player's Drovana did not start: $(cat "$player/drovana.log")"
+[ "$started" = 1 ] || fail "the player's Drovana did not start: $(cat "$player/drovana.log")"
 "$sim" --active 1 --clock 40500 --rate 1 --stay </dev/null >"$player/game.log" 2>&1 &
 player_game=$!
 pids+=("$player_game")
