@@ -15,6 +15,8 @@ endif()
 
 add_library(drovana_options INTERFACE)
 target_link_libraries(drovana_options INTERFACE drovana_warnings)
+# Every program answers --version with it.
+target_compile_definitions(drovana_options INTERFACE DROVANA_VERSION="${PROJECT_VERSION}")
 if(DROVANA_SANITIZE)
     target_compile_options(drovana_options INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

@@ -35,15 +35,16 @@ lintian --fail-on error,warning --suppress-tags "$accepted_lintian_tags" "${deb[
 echo "== contents of the .deb"
 dpkg-deb -x "${deb[0]}" "$scratch/root"
 required=(
-    usr/games/drovana usr/games/drovana-launcher usr/games/drovana-sim usr/games/drovana-voice
-    usr/games/drovana-plugin usr/share/man/man6/drovana-plugin.6.gz
-    usr/lib/drovana/plugins/libdrovana-telemetry.so usr/lib/drovana/plugins/drovana-telemetry.dll
+    usr/games/drovana usr/games/drovana-plugin usr/games/drovana-sim usr/games/drovana-voice
+    usr/lib/drovana/drovana usr/lib/drovana/plugins/libdrovana-telemetry.so
+    usr/lib/drovana/plugins/drovana-telemetry.dll usr/share/man/man6/drovana-plugin.6.gz
     usr/share/doc/drovana/copyright usr/share/doc/drovana/changelog.gz
     usr/share/doc/drovana/changelog.Debian.gz usr/share/doc/drovana/user-guide.md
     usr/share/doc/drovana/images/main-window.png
     usr/share/man/man6/drovana.6.gz usr/share/man/man6/drovana-sim.6.gz
-    usr/share/man/man6/drovana-voice.6.gz usr/share/man/man6/drovana-launcher.6.gz
-    usr/share/applications/drovana.desktop usr/share/icons/hicolor/scalable/apps/drovana.svg
+    usr/share/man/man6/drovana-voice.6.gz usr/share/man/man6/drovana-plugin.6.gz
+    usr/share/applications/drovana-ets2.desktop usr/share/applications/drovana-ats.desktop
+    usr/share/icons/hicolor/scalable/apps/drovana.svg
 )
 for size in 16 24 32 48 64 128 256; do
     required+=("usr/share/icons/hicolor/${size}x${size}/apps/drovana.png")
@@ -64,14 +65,14 @@ done
 
 echo "== AppStream metainfo and desktop entry"
 appstreamcli validate --no-net --explain "$scratch"/root/usr/share/metainfo/*.metainfo.xml
-desktop-file-validate "$scratch/root/usr/share/applications/drovana.desktop"
+desktop-file-validate "$scratch"/root/usr/share/applications/drovana-*.desktop
 
 echo "== the .tar.gz from its unpacked folder"
 mkdir -p "$scratch/unpacked" "$scratch/home"
 tar -xzf "${tgz[0]}" -C "$scratch/unpacked"
 folder=("$scratch"/unpacked/drovana-*)
-for file in README LICENSE bin/drovana bin/drovana-launcher bin/drovana-sim bin/drovana-voice \
-    bin/drovana-plugin lib/drovana/plugins/libdrovana-telemetry.so \
+for file in README LICENSE bin/drovana bin/drovana-plugin bin/drovana-sim bin/drovana-voice \
+    lib/drovana/drovana lib/drovana/plugins/libdrovana-telemetry.so \
     lib/drovana/plugins/drovana-telemetry.dll; do
     [ -e "${folder[0]}/$file" ] || fail "the .tar.gz lacks $file"
 done
@@ -82,14 +83,14 @@ HOME="$scratch/home" "${folder[0]}/bin/drovana-plugin" install --game ets2 --pat
 cmp -s "$game/bin/linux_x64/plugins/libdrovana-telemetry.so" \
     "${folder[0]}/lib/drovana/plugins/libdrovana-telemetry.so" ||
     fail "drovana-plugin did not install the .tar.gz's own plugin"
-if ldd "${folder[0]}"/bin/drovana{,-sim,-plugin} | grep 'not found'; then
+if ldd "${folder[0]}/lib/drovana/drovana" "${folder[0]}"/bin/drovana-{sim,plugin} | grep 'not found'; then
     fail "a library of the .tar.gz's programs is missing"
 fi
-data="$scratch/home/.local/share/drovana"
+data="$scratch/home/.local/share/drovana/ets2"
 mkdir -p "$scratch/runtime" && chmod 700 "$scratch/runtime"
 HOME="$scratch/home" XDG_DATA_HOME="" XDG_RUNTIME_DIR="$scratch/runtime" \
     QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
-    "${folder[0]}/bin/drovana-launcher" >"$scratch/launcher.log" 2>&1 &
+    "${folder[0]}/bin/drovana" --game ets2 </dev/null >"$scratch/launcher.log" 2>&1 &
 launcher_pid=$!
 # The launcher makes the voice pack first, then Drovana runs; stopping it saves config.cfg.
 for _ in $(seq 600); do

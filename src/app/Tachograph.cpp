@@ -30,7 +30,11 @@ Tachograph::StartResult Tachograph::FormCreate() {
     runtime_.overspeed_ticks = 0;
     runtime_.announced_limit_kmh = 0.0F;
     save_counter_ = 0;
-    config_read_failed_ = config_.LoadConfig(settings_, accounts_).readFailed;
+    const ConfigLoadResult loaded = config_.LoadConfig(settings_, accounts_);
+    config_read_failed_ = loaded.readFailed;
+    if (!loaded.fileFound) {
+        SetLimits(settings_, first_start_limits_);
+    }
     if (config_read_failed_) {
         KeepUnreadableConfig();
     }

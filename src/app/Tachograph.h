@@ -52,6 +52,9 @@ public:
     Tachograph(const Tachograph&) = delete;
     Tachograph& operator=(const Tachograph&) = delete;
 
+    // The limits a first start begins with, while there is no config.cfg (EU by default).
+    void setFirstStartLimits(const LimitSet& limits) { first_start_limits_ = limits; }
+
     // The main window's set-up. AlreadyRunning when another copy holds the guard: the caller
     // shows "The program is already running!", calls ReleaseInstance and ends.
     StartResult FormCreate();
@@ -155,6 +158,7 @@ private:
     std::string save_problem_;
     std::string start_problem_;
     std::string tick_error_;
+    LimitSet first_start_limits_ = kEuLimits;
     std::string rescue_folder_;
     std::string rescue_file_;
     std::string close_error_;

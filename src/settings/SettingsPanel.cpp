@@ -10,22 +10,14 @@ namespace drovana {
 namespace {
 
 // The limit each edit stands for, in edit order.
-constexpr std::array<std::int32_t TachoSettings::*, SettingsPanel::kEditCount> kEditLimits = {
-    &TachoSettings::max_driving_time,         &TachoSettings::max_week_driving_time,
-    &TachoSettings::max_twoweek_driving_time, &TachoSettings::sleeping_time,
-    &TachoSettings::sleeping_week_time,
-};
+constexpr const auto& kEditLimits = kLimitFields;
+static_assert(SettingsPanel::kEditCount == kLimitCount);
 
 constexpr std::array<std::string TachoSettings::*, SettingsPanel::kCheckBoxCount> kBoxSwitches = {
     &TachoSettings::use_newshift_time,        &TachoSettings::use_newweek_time,
     &TachoSettings::show_remaining_time,      &TachoSettings::use_speed_warning,
     &TachoSettings::use_speed_limit_changing,
 };
-
-constexpr std::array<std::int32_t, SettingsPanel::kEditCount> kPresetEu = {540, 3360, 5400, 660,
-                                                                           2700};
-constexpr std::array<std::int32_t, SettingsPanel::kEditCount> kPresetUsa = {840, 3600, 7200, 600,
-                                                                            2040};
 
 constexpr int kSpeedWarningBox = 4;
 constexpr int kSpeedLimitBox = 5;
@@ -111,11 +103,11 @@ SaveResult SettingsPanel::Button2Click() {
 }
 
 void SettingsPanel::SpeedButton2Click() {
-    ApplyPreset(kPresetEu);
+    ApplyPreset(kEuLimits);
 }
 
 void SettingsPanel::SpeedButton3Click() {
-    ApplyPreset(kPresetUsa);
+    ApplyPreset(kUsaLimits);
 }
 
 void SettingsPanel::ApplyPreset(const Limits& preset) {

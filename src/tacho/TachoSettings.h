@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +25,23 @@ struct TachoSettings {
     std::int32_t alert_time = 80;
     std::int32_t alert_time_period = 20;
 };
+
+// The five limits of the settings panel's edits, in its order, and their two presets.
+inline constexpr std::size_t kLimitCount = 5;
+using LimitSet = std::array<std::int32_t, kLimitCount>;
+inline constexpr std::array<std::int32_t TachoSettings::*, kLimitCount> kLimitFields = {
+    &TachoSettings::max_driving_time,         &TachoSettings::max_week_driving_time,
+    &TachoSettings::max_twoweek_driving_time, &TachoSettings::sleeping_time,
+    &TachoSettings::sleeping_week_time,
+};
+inline constexpr LimitSet kEuLimits = {540, 3360, 5400, 660, 2700};
+inline constexpr LimitSet kUsaLimits = {840, 3600, 7200, 600, 2040};
+
+inline void SetLimits(TachoSettings& settings, const LimitSet& limits) {
+    for (std::size_t i = 0; i < kLimitCount; ++i) {
+        settings.*kLimitFields[i] = limits[i];
+    }
+}
 
 // A switch text is off only when it is exactly "0".
 inline bool IsSwitchOn(std::string_view value) {

@@ -312,6 +312,22 @@ TEST_F(TachographTest, FirstStartWithoutFileUsesDefaultsAndWritesNothing) {
     EXPECT_EQ(fake.files.writeCount, 0);
 }
 
+// The USA limits of a new American Truck Simulator profile; a config.cfg keeps its own.
+TEST(TachographFirstStart, TakesTheChosenLimitsOnlyWithoutAConfigFile) {
+    for (const bool withFile : {false, true}) {
+        fake::FakePlatform fake;
+        if (withFile) {
+            fake.files.put("config.cfg", "max_driving_time=500\r\n");
+        }
+        Tachograph tacho(fake.ports());
+        tacho.setFirstStartLimits(kUsaLimits);
+        ASSERT_EQ(tacho.FormCreate(), Tachograph::StartResult::Started);
+        EXPECT_EQ(tacho.settings().max_driving_time, withFile ? 500 : 840) << withFile;
+        EXPECT_EQ(tacho.settings().sleeping_week_time, withFile ? 2700 : 2040) << withFile;
+        EXPECT_EQ(tacho.panel().editText(1), withFile ? "500" : "840") << withFile;
+    }
+}
+
 TEST_F(TachographTest, CloseSavesThenWritesAnIdenticalBackup) {
     Start(ConfigText({"foo=bar", "tacho_driving_time=12.5"}));
     fake.log.calls.clear();

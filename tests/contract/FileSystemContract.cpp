@@ -29,6 +29,10 @@ std::vector<std::string> CurrentFolderHarness::entries() {
     return names;
 }
 
+std::string CurrentFolderHarness::folderPath() {
+    return std::filesystem::current_path().string();
+}
+
 namespace {
 
 TEST_P(FileSystemContract, ExistsForRegularFilesOnlyWithoutRegardToCase) {
@@ -133,6 +137,25 @@ TEST_P(FileSystemContract, RenameKeepsTheBytesAndNeverReplacesAFile) {
     EXPECT_EQ(files.readFile("config.cfg.unreadable"), "accounts");
     EXPECT_EQ(files.readFile("taken"), "other");
     EXPECT_FALSE(files.fileExists("config.cfg"));
+}
+
+TEST_P(FileSystemContract, CreateFolderMakesTheMissingParents) {
+    FileSystem& files = harness().files();
+    const std::string folder = harness().folderPath() + "/state/drovana";
+    std::string error;
+    ASSERT_TRUE(files.createFolder(folder, error)) << error;
+    EXPECT_TRUE(files.createFolder(folder, error)) << "a folder that exists is fine: " << error;
+    ASSERT_TRUE(files.writeFile("state/drovana/ets2-config.cfg", "a=1\r\n", error)) << error;
+    EXPECT_EQ(files.readFile("state/drovana/ets2-config.cfg"), "a=1\r\n");
+}
+
+TEST_P(FileSystemContract, CreateFolderWhereAFileStandsFailsAndSaysWhy) {
+    harness().put("state", "a file");
+    std::string error;
+    EXPECT_FALSE(harness().files().createFolder(harness().folderPath() + "/state", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(harness().files().createFolder(harness().folderPath() + "/state/drovana", error));
+    EXPECT_EQ(harness().files().readFile("state"), "a file");
 }
 
 TEST_P(FileSystemContract, SaveRemovesTemporariesOfEndedProcessesOnly) {

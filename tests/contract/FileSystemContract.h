@@ -20,6 +20,8 @@ public:
     virtual void makeDirectory(const std::string& name) = 0;
     // Every entry of the folder, files and folders, in any order.
     virtual std::vector<std::string> entries() = 0;
+    // The folder's full path.
+    virtual std::string folderPath() = 0;
     // Process ids as a save's temporary file carries them: one whose process has ended, and one
     // whose process runs now.
     virtual std::string endedProcessId() = 0;
@@ -32,6 +34,7 @@ public:
     void put(const std::string& name, std::string_view bytes) override;
     void makeDirectory(const std::string& name) override;
     std::vector<std::string> entries() override;
+    std::string folderPath() override;
 };
 
 using FileSystemAdapter = Adapter<FileSystemHarness>;

@@ -256,6 +256,7 @@ struct StatusCase {
     const char* name;
     std::optional<std::string> so;
     std::optional<std::string> dll;
+    bool dllShipped;
     int exit;
     std::vector<std::string> lines;
 };
@@ -265,12 +266,14 @@ TEST(PluginStatus, TellsOurVersionFromOthers) {
         {.name = "this version",
          .so = kNewSo,
          .dll = kNewDll,
+         .dllShipped = true,
          .exit = kExitOk,
          .lines = {"libdrovana-telemetry.so: version 1.7.0, this Drovana's",
                    "drovana-telemetry.dll: version 1.7.0, this Drovana's"}},
         {.name = "an older copy",
          .so = kOldSo,
          .dll = kNewDll,
+         .dllShipped = true,
          .exit = kExitNotInstalled,
          .lines = {"libdrovana-telemetry.so: version 1.6.0, not this Drovana's 1.7.0",
                    "drovana-plugin install puts this Drovana's plugin (version 1.7.0) in place."}},
@@ -278,9 +281,22 @@ TEST(PluginStatus, TellsOurVersionFromOthers) {
          .so = std::string("\x7f"
                            "ELF"),
          .dll = std::nullopt,
+         .dllShipped = true,
          .exit = kExitNotInstalled,
          .lines = {"libdrovana-telemetry.so: present, but without Drovana's version mark",
                    "drovana-telemetry.dll: not installed"}},
+        {.name = "no .dll in the game, none in this Drovana",
+         .so = kNewSo,
+         .dll = std::nullopt,
+         .dllShipped = false,
+         .exit = kExitOk,
+         .lines = {"drovana-telemetry.dll: not installed"}},
+        {.name = "no .dll in the game, one in this Drovana",
+         .so = kNewSo,
+         .dll = std::nullopt,
+         .dllShipped = true,
+         .exit = kExitNotInstalled,
+         .lines = {"drovana-telemetry.dll: not installed"}},
     };
     for (const StatusCase& c : cases) {
         FakeSteam steam;
@@ -290,6 +306,9 @@ TEST(PluginStatus, TellsOurVersionFromOthers) {
         }
         if (c.dll) {
             WriteFile(games.ets2 / kDll, *c.dll);
+        }
+        if (!c.dllShipped) {
+            fs::remove(steam.pluginSource() / "drovana-telemetry.dll");
         }
         const FakeSteam::Run run = steam.Command("status --game ets2");
         EXPECT_EQ(run.exit, c.exit) << c.name << "\n" << run.out << run.err;

@@ -67,6 +67,16 @@ TEST_F(PosixFileSystemTest, StaleTemporariesAreRemovedByTheFirstSaveOfARunOnly) 
     EXPECT_THAT(namesInDirectory(), UnorderedElementsAre("config.cfg"));
 }
 
+TEST_F(PosixFileSystemTest, CreatedFoldersArePrivateToTheUser) {
+    std::string error;
+    ASSERT_TRUE(files_.createFolder(dir_.file("state/drovana"), error)) << error;
+    for (const char* folder : {"state", "state/drovana"}) {
+        EXPECT_EQ(std::filesystem::status(dir_.file(folder)).permissions(),
+                  std::filesystem::perms(0700))
+            << folder;
+    }
+}
+
 TEST_F(PosixFileSystemTest, WriteKeepsTheFilesMode) {
     put("Config.cfg", "old contents that are longer");
     ::chmod(dir_.file("Config.cfg").c_str(), 0640);

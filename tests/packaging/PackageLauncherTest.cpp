@@ -1,5 +1,5 @@
 // The .deb built from this tree, unpacked into a temporary root: its contents, then its launcher
-// started as a player would, beside the simulator under a private Xvfb. In a fresh data folder
+// started as a player would, beside the simulator under a private Xvfb. In a fresh ETS2 profile
 // the launcher makes the voice pack and runs Drovana there; Drovana saves config.cfg on SIGTERM.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -79,7 +79,7 @@ protected:
     std::unique_ptr<ProgramRun> Launcher(const std::string& home) {
         auto run = std::make_unique<ProgramRun>(
             session_.display(),
-            std::vector<std::string>{package_->file("usr/games/drovana-launcher")});
+            std::vector<std::string>{package_->file("usr/games/drovana"), "--game", "ets2"});
         run->setVariable("HOME", home);
         run->setVariable("XDG_DATA_HOME", "");
         // In a sanitizer build: libdbus, loaded by Qt, keeps one buffer past exit.
@@ -126,9 +126,9 @@ TEST_F(PackageTest, HoldsTheProgramsIconsAndAValidDesktopEntry) {
     for (const char* field : {"Package: drovana", "libqt6widgets6", "Recommends: espeak-ng, sox"}) {
         EXPECT_NE(control.out.find(field), std::string::npos) << field << " in\n" << control.out;
     }
-    for (const char* program :
-         {"drovana", "drovana-sim", "drovana-voice", "drovana-launcher", "drovana-plugin"}) {
-        const std::string path = package_->file(std::string("usr/games/") + program);
+    for (const char* program : {"games/drovana", "games/drovana-sim", "games/drovana-voice",
+                                "games/drovana-plugin", "lib/drovana/drovana"}) {
+        const std::string path = package_->file(std::string("usr/") + program);
         EXPECT_EQ(::access(path.c_str(), X_OK), 0) << path << " is not executable";
     }
     for (const char* size : {"16x16", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
@@ -137,15 +137,19 @@ TEST_F(PackageTest, HoldsTheProgramsIconsAndAValidDesktopEntry) {
         EXPECT_TRUE(fs::exists(icon) && fs::file_size(icon) > 0) << icon;
     }
     EXPECT_TRUE(fs::exists(package_->file("usr/share/icons/hicolor/scalable/apps/drovana.svg")));
-    const std::string desktop = package_->file("usr/share/applications/drovana.desktop");
-    EXPECT_NE(ReadFileBytes(desktop).find("Exec=drovana-launcher"), std::string::npos);
-    const auto valid = RunToEnd({"/usr/bin/desktop-file-validate", desktop});
-    EXPECT_EQ(valid.exitCode, 0) << valid.out << valid.err;
+    for (const std::string game : {"ets2", "ats"}) {
+        const std::string desktop =
+            package_->file("usr/share/applications/drovana-" + game + ".desktop");
+        EXPECT_NE(ReadFileBytes(desktop).find("Exec=drovana --game " + game), std::string::npos)
+            << desktop;
+        const auto valid = RunToEnd({"/usr/bin/desktop-file-validate", desktop});
+        EXPECT_EQ(valid.exitCode, 0) << valid.out << valid.err;
+    }
 }
 
 TEST_F(PackageTest, FirstStartMakesTheVoicePackAndAFileTheUserRemovedStaysRemoved) {
     const std::string home = package_->scratch("first/home dir");
-    const std::string data = home + "/.local/share/drovana";
+    const std::string data = home + "/.local/share/drovana/ets2";
 
     auto first = Launcher(home);
     first->start();
@@ -174,7 +178,7 @@ TEST_F(PackageTest, WithoutVoiceToolsTheLauncherSaysHowToGetThemAndStartsDrovana
         }
     }
     const std::string dataHome = package_->scratch("second/data home");
-    const std::string data = dataHome + "/drovana";
+    const std::string data = dataHome + "/drovana/ets2";
     const std::string log = package_->scratch("second") + "/launcher.log";
 
     auto run = Launcher(package_->scratch("second/home dir"));

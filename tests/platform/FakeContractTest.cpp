@@ -31,6 +31,7 @@ public:
         }
         return names;
     }
+    std::string folderPath() override { return "/fake"; }
     std::string endedProcessId() override { return "1"; }
     std::string liveProcessId() override { return "2"; }
 
@@ -139,15 +140,17 @@ DROVANA_CONTRACT_FOR(KeyStateContract, KeyStateHarness,
 DROVANA_CONTRACT_FOR(ForegroundWindowContract, ForegroundWindowHarness,
                      AdapterOf<ForegroundWindowHarness, FakeForegroundHarness>("Fake"));
 
-DROVANA_CONTRACT_FOR(FileSystemContract, FileSystemHarness,
-                     FileSystemAdapter{
-                         .name = "Fake",
-                         .make = [] { return std::make_unique<FakeFolder>(); },
-                         .skips = {
-                             {.test = "WriteThatCannotReplaceKeepsWhatIsThereAndSaysWhy",
-                              .reason = "the fake's folders are names only: it writes over them"},
-                             {.test = "SaveRemovesTemporariesOfEndedProcessesOnly",
-                              .reason = "the fake writes in place, without temporary files"}}});
+DROVANA_CONTRACT_FOR(
+    FileSystemContract, FileSystemHarness,
+    FileSystemAdapter{
+        .name = "Fake",
+        .make = [] { return std::make_unique<FakeFolder>(); },
+        .skips = {{.test = "WriteThatCannotReplaceKeepsWhatIsThereAndSaysWhy",
+                   .reason = "the fake's folders are names only: it writes over them"},
+                  {.test = "SaveRemovesTemporariesOfEndedProcessesOnly",
+                   .reason = "the fake writes in place, without temporary files"},
+                  {.test = "CreateFolderWhereAFileStandsFailsAndSaysWhy",
+                   .reason = "the fake's folders are names only: it makes one anywhere"}}});
 
 DROVANA_CONTRACT_FOR(SharedMemoryContract, SharedMemoryHarness,
                      SharedMemoryAdapter{.name = "Fake",

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "TestSupport.h"
 #include "XWindows.h"
@@ -17,12 +20,32 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kXvfbStartLock = "/tmp/drovana-tests-xvfb-start.lock";
+// Display numbers are claimed machine-wide by a lock file each. Servers in other network
+// namespaces (parallel isolated runs) do not see each other's sockets, so -displayfd alone gives
+// them all the same number, and with it the same compiled-keymap file: one server's keymap
+// load then fails ("Error loading new keyboard description"). Numbers from 200 up stay clear
+// of the servers that pick the lowest free number.
+constexpr int kFirstDisplay = 200;
+constexpr int kDisplayCount = 400;
 
 int MillisecondsLeft(Clock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return static_cast<int>(std::max<long long>(left, 0));
+}
+
+// A display number no other test server holds, and its lock. The lock file is opened without
+// FD_CLOEXEC so that Xvfb inherits it and the number stays claimed as long as the server lives.
+std::optional<std::pair<int, UniqueFd>> ClaimDisplayNumber(int after) {
+    for (int number = std::max(after + 1, kFirstDisplay); number < kFirstDisplay + kDisplayCount;
+         ++number) {
+        const std::string path = "/tmp/drovana-tests-display-" + std::to_string(number) + ".lock";
+        UniqueFd lock(::open(path.c_str(), O_RDWR | O_CREAT, 0666));
+        if (lock && ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
+            return std::make_pair(number, std::move(lock));
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -40,24 +63,25 @@ XServer::XServer(bool withWindowManager) {
 }
 
 bool XServer::start(bool withWindowManager) {
-    // Xvfb servers that pick their display numbers at the same moment can end up on one number:
-    // test processes start theirs one at a time.
-    const UniqueFd startLock(::open(kXvfbStartLock, O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (startLock) {
-        ::flock(startLock.get(), LOCK_EX);
+    auto claim = ClaimDisplayNumber(lastNumber_);
+    if (!claim) {
+        failure_ = "no free display number";
+        return false;
     }
+    lastNumber_ = claim->first;
     int ready[2];
     if (::pipe(ready) != 0) {
         return false;
     }
     ::fcntl(ready[0], F_SETFD, FD_CLOEXEC);
-    // The write end must stay open across exec: Xvfb writes its display number there. Without
-    // -noreset the server resets when its last client leaves, and a client connecting at that
-    // moment is refused.
-    xvfb_.emplace(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(ready[1]),
-                                           "-noreset", "-screen", "0", "800x600x24", "-nolisten",
-                                           "tcp"});
+    // The write end must stay open across exec: Xvfb writes its display number there once it
+    // listens. Without -noreset the server resets when its last client leaves, and a client
+    // connecting at that moment is refused.
+    xvfb_.emplace(std::vector<std::string>{"/usr/bin/Xvfb", ":" + std::to_string(claim->first),
+                                           "-displayfd", std::to_string(ready[1]), "-noreset",
+                                           "-screen", "0", "800x600x24", "-nolisten", "tcp"});
     ::close(ready[1]);
+    ::fcntl(claim->second.get(), F_SETFD, FD_CLOEXEC);
     UniqueFd readEnd(ready[0]);
     std::string number;
     pollfd wait{readEnd.get(), POLLIN, 0};
@@ -72,9 +96,6 @@ bool XServer::start(bool withWindowManager) {
         return false;
     }
     display_ = ":" + number;
-    if (startLock) {
-        ::flock(startLock.get(), LOCK_UN);
-    }
     if (withWindowManager) {
         windowManager_.emplace(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
                                Environment{

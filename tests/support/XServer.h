@@ -8,7 +8,7 @@
 
 namespace drovana::testing {
 
-// Xvfb on a display number it picks itself (-displayfd), optionally with openbox.
+// Xvfb on a display number claimed for it alone, optionally with openbox.
 class XServer {
 public:
     explicit XServer(bool withWindowManager = false);
@@ -30,6 +30,7 @@ private:
     TempDir home_;
     std::string display_;
     std::string failure_;
+    int lastNumber_ = 0;  // a number whose server failed is not tried again
 };
 
 }  // namespace drovana::testing

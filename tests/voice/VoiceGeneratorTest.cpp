@@ -159,6 +159,25 @@ TEST_F(GeneratorRerun, MakesOnlyWhatIsMissing) {
     EXPECT_FALSE(ProbeWav(pack_ / "sound_time_h3.wav").decoded);
 }
 
+// 40 and 80 are names in both packs (km/h there, 25 and 50 mph here): remade, never kept.
+TEST_F(GeneratorRerun, SwitchingThePackLeavesNoFileOfTheOtherPack) {
+    for (const Pack pack : {Pack::Usa, Pack::Eu}) {
+        const std::set<std::string> before = WavFilesIn(pack_);
+        for (const auto& entry : fs::directory_iterator(pack_)) {
+            fs::last_write_time(entry.path(), kOld);
+        }
+        const CommandResult run =
+            RunGenerator({"--pack", std::string(PackName(pack)), pack_.string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(WavFilesIn(pack_), ExpectedFiles(pack)) << PackName(pack);
+        for (const char* name : {"sound_speed_40.wav", "sound_speed_80.wav"}) {
+            EXPECT_TRUE(rewritten(name)) << PackName(pack) << " " << name;
+        }
+        EXPECT_FALSE(rewritten("sound_time_h3.wav")) << PackName(pack);
+        EXPECT_NE(WavFilesIn(pack_), before);
+    }
+}
+
 TEST_F(GeneratorRerun, OverwriteRemakesEveryFile) {
     spoil("sound_time_h3.wav");
 

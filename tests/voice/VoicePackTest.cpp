@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -34,6 +35,10 @@ TEST_P(VoicePack, HoldsEveryFileThePlayerAsksForAndNoOther) {
     for (const std::string& name : present) {
         EXPECT_TRUE(expected.count(name)) << "not asked for: " << name;
     }
+    std::ifstream record(GeneratedPack(GetParam()) / kPackRecord);
+    std::string recorded;
+    EXPECT_TRUE(std::getline(record, recorded));
+    EXPECT_EQ(recorded, PackName(GetParam()));
 }
 
 TEST_P(VoicePack, EveryFileDecodesAsAudibleSixteenBitPcm) {

@@ -95,7 +95,9 @@ std::set<std::string> ExpectedFiles(Pack pack, int maxHours) {
 std::set<std::string> WavFilesIn(const std::filesystem::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
+        if (entry.path().filename() != kPackRecord) {
+            names.insert(entry.path().filename().string());
+        }
     }
     return names;
 }

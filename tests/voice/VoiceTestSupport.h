@@ -33,6 +33,10 @@ std::string AnnouncementFor(float limitMetresPerSecond);
 // Metres per second of the limits a player meets: EU km/h signs, USA mph signs.
 std::vector<float> PluginLimits(Pack pack);
 
+// Which pack a folder holds, beside its sounds: "eu" or "usa" and a line end.
+inline constexpr const char* kPackRecord = ".voice-pack";
+
+// Every file in the folder but the pack record.
 std::set<std::string> WavFilesIn(const std::filesystem::path& folder);
 
 // A file as the sound player's decoder (SDL_LoadWAV) sees it.

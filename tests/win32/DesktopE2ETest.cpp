@@ -110,8 +110,12 @@ std::string ControlText(HWND window, int id) {
 // One copy of the program in a folder of its own.
 class Program {
 public:
-    explicit Program(const fs::path& folder) : folder_(folder) {
-        process_ = StartProcess("\"" + WinePath(DROVANA_PROGRAM) + "\"", folder.string());
+    // With a `log`, the program's standard output and error go into that file.
+    explicit Program(const fs::path& folder, const fs::path& log = {}) : folder_(folder) {
+        const std::string commandLine = "\"" + WinePath(DROVANA_PROGRAM) + "\"";
+        process_ = log.empty() ? StartProcess(commandLine, folder.string())
+                               : StartProcessWithOutput(fs::path(commandLine).wstring(),
+                                                        folder.wstring(), log.wstring());
         processId_ = process_ ? ::GetProcessId(process_.get()) : 0;
     }
     Program(const Program&) = delete;
@@ -276,6 +280,34 @@ TEST_F(DesktopE2ETest, EditsTakeDigitsOnlySaveFollowsThemAndEscWorksFromAnEdit) 
     ::PostMessageA(edit1, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_TRUE(WaitFor([&] { return ::IsWindowVisible(main) == FALSE; }, 10s))
         << "Esc in an edit did not hide the window";
+}
+
+// No plugin: the game in front and no telemetry block. The notice is logged once, with a time
+// stamp, however many ticks see the game in front.
+TEST_F(DesktopE2ETest, GameInFrontWithoutTelemetryLogsThePluginNoticeOnce) {
+    simulator_.reset();
+    const fs::path log = folder_ / "drovana.log";
+    Program program(folder_ / "first", log);
+    ASSERT_NE(program.waitForWindow(kMainTitle), nullptr);
+    focusGame();
+    const auto notices = [&] {
+        const std::string text = ReadFileBytes(log.string());
+        int count = 0;
+        for (auto at = text.find("drovana-plugin install"); at != std::string::npos;
+             at = text.find("drovana-plugin install", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    ASSERT_TRUE(WaitFor([&] { return notices() > 0; }, 20s)) << ReadFileBytes(log.string());
+    TitledWindow::pump(3s);
+    EXPECT_EQ(notices(), 1) << ReadFileBytes(log.string());
+    EXPECT_NE(ReadFileBytes(log.string())
+                  .find(" drovana: The game is in front, but its telemetry "
+                        "plugin is missing"),
+              std::string::npos)
+        << ReadFileBytes(log.string());
+    EXPECT_TRUE(program.running());
 }
 
 TEST_F(DesktopE2ETest, SecondCopyIsRefusedAndLeavesNoTrace) {

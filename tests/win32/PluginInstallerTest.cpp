@@ -86,30 +86,13 @@ struct ProgramRun {
 
 // The program with its standard output and error in one file.
 ProgramRun RunProgram(const fs::path& program, const std::wstring& arguments, const fs::path& log) {
-    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-    HANDLE file = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return {};
-    }
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = file;
-    startup.hStdError = file;
-    PROCESS_INFORMATION process{};
-    std::wstring line = L"\"" + program.wstring() + L"\" " + arguments;
-    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &process);
-    CloseHandle(file);
-    if (!started) {
-        return {};
-    }
-    CloseHandle(process.hThread);
-    const UniqueHandle handle(process.hProcess);
+    const UniqueHandle process =
+        StartProcessWithOutput(L"\"" + program.wstring() + L"\" " + arguments, {}, log.wstring());
     ProgramRun run;
-    run.exit = WaitForExit(handle, std::chrono::seconds(60));
-    run.out = Read(log);
+    if (process) {
+        run.exit = WaitForExit(process, std::chrono::seconds(60));
+        run.out = Read(log);
+    }
     return run;
 }
 

@@ -37,8 +37,12 @@ class Win32Keys final : public KeyStateHarness {
 public:
     Win32Keys() {
         // Wine takes keys from the X server only into a focused window of its own.
-        EXPECT_TRUE(
-            testing::RunXdotool("search --sync --name '" + title_ + "' windowfocus --sync %1"));
+        std::string id;
+        for (int i = 0; i < 50 && (id = testing::XWindowOf(window_.handle())).empty(); ++i) {
+            testing::TitledWindow::pump(100ms);
+        }
+        EXPECT_FALSE(id.empty()) << "no X window for " << title_;
+        EXPECT_TRUE(testing::RunXdotool("windowmap --sync " + id + " windowfocus --sync " + id));
         testing::TitledWindow::pump(300ms);
     }
     KeyState& keys() override { return keys_; }

@@ -48,6 +48,32 @@ UniqueHandle StartProcess(const std::string& commandLine, const std::string& wor
     return UniqueHandle(process.hProcess);
 }
 
+UniqueHandle StartProcessWithOutput(std::wstring commandLine, const std::wstring& workingDirectory,
+                                    const std::wstring& outputFile) {
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE file =
+        ::CreateFileW(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return UniqueHandle();
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = file;
+    startup.hStdError = file;
+    PROCESS_INFORMATION process{};
+    const BOOL started = ::CreateProcessW(
+        nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+        workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup, &process);
+    ::CloseHandle(file);
+    if (!started) {
+        return UniqueHandle();
+    }
+    ::CloseHandle(process.hThread);
+    return UniqueHandle(process.hProcess);
+}
+
 long WaitForExit(const UniqueHandle& process, std::chrono::milliseconds timeout) {
     if (::WaitForSingleObject(process.get(), static_cast<DWORD>(timeout.count())) !=
         WAIT_OBJECT_0) {
@@ -90,6 +116,11 @@ bool RunUnixCommand(const std::string& shellCommand) {
 
 bool RunXdotool(const std::string& arguments) {
     return HaveXdotool() && RunUnixCommand(std::string(kXdotool) + " " + arguments);
+}
+
+std::string XWindowOf(HWND window) {
+    const auto id = reinterpret_cast<std::uintptr_t>(::GetPropA(window, "__wine_x11_whole_window"));
+    return id == 0 ? std::string() : std::to_string(id);
 }
 
 TitledWindow::TitledWindow(const std::string& title) {

@@ -20,6 +20,11 @@ std::string UniqueName(std::string_view prefix);
 // handle when it cannot be started.
 UniqueHandle StartProcess(const std::string& commandLine, const std::string& workingDirectory = {});
 
+// The same with the program's standard output and error in `outputFile` (made afresh); the
+// folder empty: this one's.
+UniqueHandle StartProcessWithOutput(std::wstring commandLine, const std::wstring& workingDirectory,
+                                    const std::wstring& outputFile);
+
 // Waits for a process to end; its exit code, or -1 on time-out.
 long WaitForExit(const UniqueHandle& process, std::chrono::milliseconds timeout);
 
@@ -32,6 +37,10 @@ bool RunUnixCommand(const std::string& shellCommand);
 // not there or does not end in time.
 bool RunXdotool(const std::string& arguments);
 bool HaveXdotool();
+// The X window Wine made for a top-level window, as xdotool takes it; empty while there is none.
+// Naming the window saves a search of the whole tree, which fails when another window vanishes
+// meanwhile.
+std::string XWindowOf(HWND window);
 
 // A visible top-level window with a title, pumped on the calling thread by pump().
 class TitledWindow {

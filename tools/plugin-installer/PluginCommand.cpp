@@ -240,12 +240,33 @@ private:
                 "com.valvesoftware.Steam\n";
     }
 
+    // The files this Drovana has to install: a game is complete without the others.
+    std::vector<const PluginFile*> ShippedFiles() const {
+        std::error_code error;
+        for (const fs::path& folder : setup_.pluginFolders) {
+            std::vector<const PluginFile*> shipped;
+            for (const PluginFile* file : setup_.neededFiles) {
+                if (fs::is_regular_file(folder / PathFromUtf8(file->name), error)) {
+                    shipped.push_back(file);
+                }
+            }
+            if (!shipped.empty()) {
+                return shipped;
+            }
+        }
+        return setup_.neededFiles;
+    }
+
     int Status(const std::vector<FoundGame>& games) {
+        const std::vector<const PluginFile*> shipped = ShippedFiles();
         bool complete = true;
         for (const FoundGame& game : games) {
             GameHeading(game);
             for (const PluginFile* file : setup_.neededFiles) {
-                complete = StatusLine(InspectPlugin(game.folder, *file)) && complete;
+                const bool current = StatusLine(InspectPlugin(game.folder, *file));
+                const bool counts =
+                    std::find(shipped.begin(), shipped.end(), file) != shipped.end();
+                complete = complete && (current || !counts);
             }
             FlatpakNote(game);
             out_ << '\n';

@@ -76,6 +76,11 @@ std::optional<SimOptions> ParseSimOptions(int argc, char** argv, std::string_vie
             exitCode = 0;
             return std::nullopt;
         }
+        if (arg == "--version") {
+            std::fputs("drovana-sim " DROVANA_VERSION "\n", stdout);
+            exitCode = 0;
+            return std::nullopt;
+        }
         if (arg == "--stay") {
             options.stay = true;
         } else if (arg == "--replace") {

@@ -44,6 +44,7 @@ constexpr std::string_view kUsage =
     "  --active N, --clock N, --speed KMH, --limit KMH, --rate R\n"
     "                  start values, as the commands of the same name\n"
     "  --help          show this text\n"
+    "  --version       show the version\n"
     "\n"
     "Output, one line each, flushed: \"[SECONDS] ready\" once the objects exist,\n"
     "\"[SECONDS] line: TEXT\" for every game line (control characters and \\ written as \\xNN),\n"

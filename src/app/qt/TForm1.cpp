@@ -274,12 +274,12 @@ bool TForm1::closeProgram() {
     const Tachograph::CloseDialogs dialogs{
         [this](const std::string& error) { showSaveFailure(error); },
         [parent](const std::string& question) {
-            return QMessageBox::question(parent, "Drovana", FromAnsi(question),
+            return QMessageBox::question(parent, FromAnsi(kProgramName), FromAnsi(question),
                                          QMessageBox::Yes | QMessageBox::No,
                                          QMessageBox::No) == QMessageBox::Yes;
         },
         [parent](const std::string& text) {
-            QMessageBox::critical(parent, "Drovana", FromAnsi(text));
+            QMessageBox::critical(parent, FromAnsi(kProgramName), FromAnsi(text));
         }};
     std::string report;
     if (!tachograph_.CloseByUser(dialogs, report)) {

@@ -2,9 +2,13 @@
 #include <QMessageBox>
 #include <QSessionManager>
 #include <csignal>
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include <malloc.h>
 
+#include "app/ProgramOptions.h"
 #include "app/Tachograph.h"
 #include "app/qt/FormBuilder.h"
 #include "app/qt/SignalBridge.h"
@@ -15,6 +19,14 @@
 #include "platform/linux/LinuxPlatform.h"
 
 int main(int argc, char** argv) {
+    // Answered without a display, a window or a file.
+    if (const std::vector<std::string> arguments(argv + 1, argv + argc);
+        drovana::AsksForHelpOrVersion(arguments)) {
+        std::cout << (drovana::ParseProgramOptions(arguments).help
+                          ? drovana::ProgramHelp()
+                          : std::string("drovana ") + DROVANA_VERSION + "\n");
+        return 0;
+    }
     // The icons live in the static view library, whose resources are not registered by
     // themselves.
     Q_INIT_RESOURCE(drovana);
@@ -30,8 +42,19 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(drovana::qt::ProgramIcon());
 
+    std::vector<std::string> arguments;
+    for (const QString& argument : QApplication::arguments().mid(1)) {
+        arguments.push_back(argument.toStdString());
+    }
+    const drovana::ProgramOptions options = drovana::ParseProgramOptions(arguments);
+    if (!options.error.empty()) {
+        std::cerr << "drovana: " << options.error << "\nTry 'drovana --help'.\n";
+        return 2;
+    }
+
     drovana::LinuxPlatform platform;
     drovana::Tachograph tachograph(platform.ports());
+    tachograph.setFirstStartLimits(options.firstStartLimits);
     if (tachograph.FormCreate() == drovana::Tachograph::StartResult::AlreadyRunning) {
         QMessageBox::critical(nullptr, programName,
                               drovana::qt::FromAnsi(drovana::kAlreadyRunning));

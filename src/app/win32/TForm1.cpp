@@ -340,11 +340,12 @@ bool TForm1::closeProgram() {
     const Tachograph::CloseDialogs dialogs{
         [this](const std::string& error) { showSaveFailure(error); },
         [owner](const std::string& question) {
-            return ::MessageBoxA(owner, question.c_str(), "Drovana",
+            return ::MessageBoxA(owner, question.c_str(), std::string(kProgramName).c_str(),
                                  MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) == IDYES;
         },
         [owner](const std::string& text) {
-            ::MessageBoxA(owner, text.c_str(), "Drovana", MB_ICONERROR | MB_OK);
+            ::MessageBoxA(owner, text.c_str(), std::string(kProgramName).c_str(),
+                          MB_ICONERROR | MB_OK);
         }};
     std::string report;
     if (!tachograph_.CloseByUser(dialogs, report)) {

@@ -3,6 +3,12 @@
 // after windows.h, which it needs
 #include <commctrl.h>
 
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ProgramOptions.h"
 #include "app/Tachograph.h"
 #include "app/win32/Gdi.h"
 #include "app/win32/MessageLoop.h"
@@ -11,9 +17,56 @@
 #include "platform/StateFolder.h"
 #include "platform/win32/Win32Platform.h"
 
+namespace {
+
+std::vector<std::string> Arguments() {
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR* list = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    for (int i = 1; list != nullptr && i < count; ++i) {
+        const int bytes =
+            ::WideCharToMultiByte(CP_UTF8, 0, list[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string argument(static_cast<std::size_t>(bytes > 0 ? bytes : 1), '\0');
+        ::WideCharToMultiByte(CP_UTF8, 0, list[i], -1, argument.data(), bytes, nullptr, nullptr);
+        argument.resize(argument.size() - 1);
+        arguments.push_back(argument);
+    }
+    ::LocalFree(list);
+    return arguments;
+}
+
+// A windowed program has no console of its own: the text goes to the redirected output, or to
+// the console of the command line that started it.
+void PrintToCaller(const std::string& text) {
+    HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((output == nullptr || output == INVALID_HANDLE_VALUE) &&
+        ::AttachConsole(ATTACH_PARENT_PROCESS)) {
+        output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    }
+    DWORD written = 0;
+    if (output != nullptr && output != INVALID_HANDLE_VALUE) {
+        ::WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    const std::vector<std::string> arguments = Arguments();
+    const drovana::ProgramOptions options = drovana::ParseProgramOptions(arguments);
+    if (drovana::AsksForHelpOrVersion(arguments)) {
+        PrintToCaller(options.help ? drovana::ProgramHelp()
+                                   : std::string("drovana ") + DROVANA_VERSION + "\n");
+        return 0;
+    }
+    if (!options.error.empty()) {
+        PrintToCaller("drovana: " + options.error + "\nTry 'drovana --help'.\n");
+        return 2;
+    }
+
     drovana::Win32Platform platform;
     drovana::Tachograph tachograph(platform.ports());
+    tachograph.setFirstStartLimits(options.firstStartLimits);
     if (tachograph.FormCreate() == drovana::Tachograph::StartResult::AlreadyRunning) {
         drovana::win32::ShowError(nullptr, std::string(drovana::kAlreadyRunning));
         tachograph.ReleaseInstance();

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tacho/TachoSettings.h"
+
+namespace drovana {
+
+// The window program's command line: drovana [--limits eu|usa] | --help | --version.
+struct ProgramOptions {
+    bool help = false;
+    bool version = false;
+    LimitSet firstStartLimits = kEuLimits;
+    std::string error;  // wrong usage; the program then says so and ends
+};
+
+ProgramOptions ParseProgramOptions(const std::vector<std::string>& arguments);
+
+// Whether the command line asks only for the help or the version: answered before any window
+// system is touched.
+bool AsksForHelpOrVersion(const std::vector<std::string>& arguments);
+
+std::string ProgramHelp();
+
+}  // namespace drovana

@@ -1,0 +1,42 @@
+#include "app/ProgramOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace drovana {
+namespace {
+
+struct OptionsRow {
+    std::vector<std::string> arguments;
+    bool help;
+    bool version;
+    LimitSet limits;
+    std::string error;
+};
+
+TEST(ParseProgramOptions, ReadsTheLimitsAndAnswersHelpWhateverElseIsThere) {
+    const OptionsRow rows[] = {
+        {{}, false, false, kEuLimits, ""},
+        {{"--limits", "usa"}, false, false, kUsaLimits, ""},
+        {{"--limits=usa", "--limits=eu"}, false, false, kEuLimits, ""},
+        {{"--limits"}, false, false, kEuLimits, "--limits takes eu or usa"},
+        {{"--limits", "mph"}, false, false, kEuLimits, "--limits takes eu or usa"},
+        {{"config.cfg"}, false, false, kEuLimits, "unknown argument: config.cfg"},
+        {{"bogus", "--help"}, true, false, kEuLimits, "unknown argument: bogus"},
+        {{"-V"}, false, true, kEuLimits, ""},
+    };
+    for (const OptionsRow& row : rows) {
+        const ProgramOptions options = ParseProgramOptions(row.arguments);
+        const std::string name = ::testing::PrintToString(row.arguments);
+        EXPECT_EQ(options.help, row.help) << name;
+        EXPECT_EQ(options.version, row.version) << name;
+        EXPECT_EQ(options.firstStartLimits, row.limits) << name;
+        EXPECT_EQ(options.error, row.error) << name;
+        EXPECT_EQ(AsksForHelpOrVersion(row.arguments), row.help || row.version) << name;
+    }
+}
+
+}  // namespace
+}  // namespace drovana
