@@ -108,7 +108,7 @@ TEST_F(PluginNoticeTest, AGameInFrontWithoutTelemetryGivesOneNotificationAndALog
     // bring no second one.
     EXPECT_EQ(CountNotices("summary: 'Drovana records nothing'", 4s), 1);
     drovana->signal(SIGTERM);
-    EXPECT_TRUE(drovana->wait(10s));
+    EXPECT_TRUE(ExitedWithZero(drovana->wait(10s)));
 }
 
 }  // namespace
