@@ -167,20 +167,8 @@ protected:
             game_ = sim::WinSimWindow::Open("Euro Truck Simulator 2", error);
             ASSERT_NE(game_, nullptr) << error;
         }
-        // Without a window manager, a focus change that the X server reports late can hand the
-        // foreground back to the program: ask until the game stays in front for a second.
-        int inFront = 0;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                if (::GetForegroundWindow() == game_->handle()) {
-                    return ++inFront >= 20;
-                }
-                inFront = 0;
-                game_->show();
-                RunXdotool("search --name '^Euro Truck Simulator 2$' windowfocus --sync %1");
-                return false;
-            },
-            20s))
+        ASSERT_TRUE(KeepInFront(
+            game_->handle(), [&] { game_->show(); }, 20s))
             << "the game window does not stay in front";
     }
 

@@ -164,4 +164,27 @@ std::string ReadFileBytes(const std::string& path) {
     return content.str();
 }
 
+bool KeepInFront(HWND window, const std::function<void()>& show,
+                 std::chrono::milliseconds timeout) {
+    constexpr int kPollsInFront = 20;  // 50 ms apart
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    int inFront = 0;
+    while (std::chrono::steady_clock::now() <= until) {
+        if (::GetForegroundWindow() == window) {
+            if (++inFront >= kPollsInFront) {
+                return true;
+            }
+        } else {
+            inFront = 0;
+            show();
+            const std::string id = XWindowOf(window);
+            if (!id.empty()) {
+                RunXdotool("windowfocus --sync " + id);
+            }
+        }
+        ::Sleep(50);
+    }
+    return false;
+}
+
 }  // namespace drovana::testing

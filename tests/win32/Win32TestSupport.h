@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,11 @@ bool HaveXdotool();
 // Naming the window saves a search of the whole tree, which fails when another window vanishes
 // meanwhile.
 std::string XWindowOf(HWND window);
+
+// Without a window manager a focus change that the X server reports late can hand the foreground
+// back to another window: brings `window` forward (with `show` and an X focus request) until it
+// has stayed in front for a second. False when it does not within `timeout`.
+bool KeepInFront(HWND window, const std::function<void()>& show, std::chrono::milliseconds timeout);
 
 // A visible top-level window with a title, pumped on the calling thread by pump().
 class TitledWindow {
