@@ -104,7 +104,8 @@ TEST_F(SoundProcessPlayerTest, NewSoundKillsAndReapsTheHelperPlaying) {
     const auto took = Took(player_, "short.wav", kPlaySync);
     EXPECT_GE(took, 300ms);
     EXPECT_EQ(testing::ProcessOf(first), std::nullopt) << "the cut-off helper is left as a zombie";
-    EXPECT_TRUE(Helpers().empty()) << "a helper is left after the blocking play";
+    // The short sound's helper, closing its output, exits by itself and is reaped.
+    EXPECT_TRUE(testing::WaitUntil([] { return Helpers().empty(); }, 10s));
 }
 
 TEST_F(SoundProcessPlayerTest, HelperOfASoundThatEndsByItselfIsReaped) {

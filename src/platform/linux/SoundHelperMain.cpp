@@ -66,9 +66,8 @@ std::string ReadStandardInput() {
     return bytes;
 }
 
-void ReportLength(std::chrono::nanoseconds length) {
-    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(length).count();
-    const std::string line = std::to_string(milliseconds) + "\n";
+void Report(const std::string& text) {
+    const std::string line = text + "\n";
     // The program may have gone meanwhile: the sound plays on regardless.
     [[maybe_unused]] const ssize_t written = ::write(protocol::kStatusFd, line.data(), line.size());
 }
@@ -100,8 +99,9 @@ int main(int argc, char** argv) {
         return protocol::kExitNoAudio;
     }
     if (const auto length = player.start(wav)) {
-        ReportLength(*length);
+        Report(std::to_string(std::chrono::ceil<std::chrono::milliseconds>(*length).count()));
         player.waitForEnd();
+        Report(protocol::kEndedLine);
     }
     return protocol::kExitPlayed;
 }

@@ -142,18 +142,21 @@ public:
         killLocked();
     }
 
-    // Waits for the report, then for the end; kills the helper at either bound.
-    void waitForEnd(const Bounds& bounds) {
+    // Waits for the report, then for the end of the sound; kills the helper at either bound.
+    // True when the sound ended by itself (the helper may still be closing its output).
+    bool waitForEnd(const Bounds& bounds) {
         std::unique_lock lock(mutex_);
         if (!changed_.wait_until(lock, startedAt_ + bounds.start,
                                  [this] { return length_ || reaped_; })) {
             killLocked();  // stuck before its output was open
-            return;
+            return false;
         }
         if (!reaped_ && !changed_.wait_until(lock, reportedAt_ + *length_ + bounds.allowance,
-                                             [this] { return reaped_; })) {
+                                             [this] { return ended_ || reaped_; })) {
             killLocked();  // stuck playing
+            return false;
         }
+        return true;
     }
 
     std::optional<std::chrono::nanoseconds> startDelay() const {
@@ -162,6 +165,12 @@ public:
             return std::nullopt;
         }
         return reportedAt_ - startedAt_;
+    }
+
+    // Whether its sound has been played to the end.
+    bool soundEnded() const {
+        const std::lock_guard lock(mutex_);
+        return ended_;
     }
 
     // Whether it ended saying that no sound can play here.
@@ -179,7 +188,7 @@ private:
     }
 
     void watch() {
-        readReport();
+        readReports();
         // Wait for the end without reaping, then reap under the lock that guards every signal.
         siginfo_t info{};
         while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0 &&
@@ -192,25 +201,44 @@ private:
         changed_.notify_all();
     }
 
-    // Reads up to the report's newline, or to the end of the pipe when the helper ends first.
-    void readReport() {
-        std::string line;
-        char buffer[32];
-        while (line.find('\n') == std::string::npos && line.size() < sizeof(buffer)) {
+    // The length, then the end of the sound; either may not come when the helper ends first.
+    void readReports() {
+        const auto line = nextLine();
+        if (!line) {
+            return;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            length_ = ParseLength(*line);
+            reportedAt_ = Clock::now();
+            changed_.notify_all();
+        }
+        if (nextLine() == protocol::kEndedLine) {
+            const std::lock_guard lock(mutex_);
+            ended_ = true;
+            changed_.notify_all();
+        }
+    }
+
+    // The next line from the helper without its newline; nullopt at the end of the pipe.
+    std::optional<std::string> nextLine() {
+        constexpr std::size_t kLongestLine = 32;
+        for (;;) {
+            if (const auto newline = pending_.find('\n'); newline != std::string::npos) {
+                std::string line = pending_.substr(0, newline);
+                pending_.erase(0, newline + 1);
+                return line;
+            }
+            char buffer[kLongestLine];
             const ssize_t got = ::read(status_.get(), buffer, sizeof(buffer));
             if (got < 0 && errno == EINTR) {
                 continue;
             }
-            if (got <= 0) {
-                return;
+            if (got <= 0 || pending_.size() > kLongestLine) {
+                return std::nullopt;
             }
-            line.append(buffer, static_cast<std::size_t>(got));
+            pending_.append(buffer, static_cast<std::size_t>(got));
         }
-        const auto length = ParseLength(line.substr(0, line.find('\n')));
-        const std::lock_guard lock(mutex_);
-        length_ = length;
-        reportedAt_ = Clock::now();
-        changed_.notify_all();
     }
 
     const pid_t pid_;
@@ -218,8 +246,10 @@ private:
     const Clock::time_point startedAt_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
+    std::string pending_;  // read from the pipe, not yet a whole line; the reaper's own
     std::optional<std::chrono::milliseconds> length_;
     Clock::time_point reportedAt_;
+    bool ended_ = false;  // the sound has been played
     bool reaped_ = false;
     int exitStatus_ = 0;
     std::thread reaper_;  // last: starts once the rest is set
@@ -229,7 +259,8 @@ SoundProcessPlayer::SoundProcessPlayer(FileSystem& files, std::string helperPath
     : files_(files), helperPath_(std::move(helperPath)), bounds_(bounds) {}
 
 SoundProcessPlayer::~SoundProcessPlayer() {
-    finish();
+    finish(helper_);
+    finish(closing_);
 }
 
 std::string SoundProcessPlayer::HelperBesideProgram() {
@@ -241,14 +272,24 @@ std::string SoundProcessPlayer::HelperBesideProgram() {
     return (program.parent_path() / protocol::kProgramName).string();
 }
 
-void SoundProcessPlayer::finish() {
-    if (!helper_) {
+void SoundProcessPlayer::finish(std::unique_ptr<Helper>& helper) {
+    if (!helper) {
         return;
     }
-    helper_->end();
-    lastStartDelay_ = helper_->startDelay();
-    unavailable_ = unavailable_ || helper_->foundNoAudio();  // it has said so on stderr
-    helper_.reset();
+    helper->end();
+    lastStartDelay_ = helper->startDelay();
+    unavailable_ = unavailable_ || helper->foundNoAudio();  // it has said so on stderr
+    helper.reset();
+}
+
+void SoundProcessPlayer::cutOff() {
+    if (helper_ && helper_->soundEnded()) {
+        // Only closing its output: it may let the last buffer play out and exit by itself.
+        finish(closing_);
+        closing_ = std::move(helper_);
+    } else {
+        finish(helper_);
+    }
 }
 
 void SoundProcessPlayer::start(const std::optional<std::string>& wav,
@@ -277,14 +318,19 @@ void SoundProcessPlayer::start(const std::optional<std::string>& wav,
 void SoundProcessPlayer::play(std::string_view name, int flags) {
     const auto requestedAt = Clock::now();
     try {
-        finish();
+        cutOff();
         if (unavailable_) {
             return;
         }
         start(files_.readFile(name), requestedAt);
         if (helper_ && (flags & kPlayAsync) == 0) {
-            helper_->waitForEnd(bounds_);
-            finish();
+            // Once its sound has ended the helper closes its output (SDL lets the last buffer
+            // drain, some 50 ms) and exits, reaped by its thread; a stuck one is ended here.
+            const bool ended = helper_->waitForEnd(bounds_);
+            lastStartDelay_ = helper_->startDelay();
+            if (!ended) {
+                finish(helper_);
+            }
         }
     } catch (const std::exception&) {
         // Out of memory or threads: nothing plays, as for any file that cannot be played.

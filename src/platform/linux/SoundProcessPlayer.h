@@ -14,8 +14,9 @@ namespace drovana {
 // (SDL2 and the sound servers, codecs and display libraries it brings) never enters the program.
 // The file is found and read through `files` at every play (names match without regard to case,
 // a replaced file plays its new content); a name that cannot be found plays the default tone.
-// A new sound, and the player's end, kill the helper playing and reap it. Without a helper that
-// can start, or with no audio output at all, nothing sounds and every play returns at once.
+// A new sound, and the player's end, kill the helper playing and reap it; a helper whose sound
+// has ended closes its output and exits by itself, reaped by a thread of its own. Without a
+// helper that can start, or with no audio output at all, nothing sounds and plays return at once.
 class SoundProcessPlayer final : public SoundPlayer {
 public:
     struct Bounds {
@@ -32,7 +33,7 @@ public:
 
     void play(std::string_view name, int flags) override;
 
-    // The time from the last finished play's call to its helper's report (the output open), or
+    // The time from the last play's call to its helper's report (the output open), once known;
     // nullopt when it made none.
     std::optional<std::chrono::nanoseconds> lastStartDelay() const { return lastStartDelay_; }
 
@@ -44,14 +45,18 @@ private:
     // Starts the helper for a file's bytes (nullopt: the default tone).
     void start(const std::optional<std::string>& wav,
                std::chrono::steady_clock::time_point requestedAt);
-    // Ends the helper (killing it when it still plays) and waits until it is reaped.
-    void finish();
+    // Ends the helper (killing it unless it has ended) and waits until it is reaped.
+    void finish(std::unique_ptr<Helper>& helper);
+    // Before a new sound: kills the helper still playing; one whose sound has ended may finish
+    // closing its output.
+    void cutOff();
 
     FileSystem& files_;
     std::string helperPath_;
     Bounds bounds_;
-    std::unique_ptr<Helper> helper_;  // the last one started, until finished
-    bool unavailable_ = false;        // no helper can start, or no audio output at all
+    std::unique_ptr<Helper> helper_;   // the last one started, until finished
+    std::unique_ptr<Helper> closing_;  // the one before, its sound played, closing its output
+    bool unavailable_ = false;         // no helper can start, or no audio output at all
     std::optional<std::chrono::nanoseconds> lastStartDelay_;
 };
 
