@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     // after the first and keep later ones in the heap.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // The program's threads (Qt's X and D-Bus readers, the reader of the font configuration
-    // below, the sound) allocate little: one heap for all of them, not one each.
+    // below) allocate little: one heap for all of them, not one each.
     mallopt(M_ARENA_MAX, 1);
     // fontconfig reads its whole configuration when the first font is asked for, which the
     // window's edits do while they are built: it reads it here, beside the application's set-up.
