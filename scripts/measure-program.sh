@@ -4,7 +4,9 @@
 # table of docs/performance.md: start to window viewable (from X events) and the CPU time used by
 # then, CPU time (/proc/PID/task/*/schedstat) and wake-ups (context switches) with no game window
 # and while counting beside drovana-sim, resident memory before and after sounds, shared
-# libraries mapped, and the hotkey's latency. Figures only; the budgets are compared, never enforced.
+# libraries mapped, the sound helper's memory while a sound plays and the time from a play to its
+# output being open (bench/SoundStartBench.cpp), and the hotkey's latency. Figures only; the
+# budgets are compared, never enforced.
 #
 #   bash scripts/measure-program.sh [build-dir] [seconds] [starts]   (build/app, 60, 11)
 set -euo pipefail
@@ -21,8 +23,9 @@ main_title='Drovana for ETS2/ATS'
 minimal_title='Minimal Qt program'
 
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DDROVANA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target drovana drovana-sim -j "${DROVANA_JOBS:-$(nproc)}" >/dev/null
+    -DDROVANA_BUILD_TESTS=OFF -DDROVANA_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" --target drovana drovana-sim sound_start_bench \
+    -j "${DROVANA_JOBS:-$(nproc)}" >/dev/null
 cmake -S "$repo/bench/startup" -B "$bench" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$bench" -j "${DROVANA_JOBS:-$(nproc)}" >/dev/null
 
@@ -85,6 +88,19 @@ tasks_sum() {  # pid: "cpu-ns switches" summed over the threads
     echo "$total_ns $total_switches"
 }
 rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
+# While the program runs: each sound helper's peak resident memory (VmHWM, read as late in its
+# life as the sampling catches it) and its libraries, one line "pid kB libraries" per helper.
+watch_helpers() {  # output-file
+    local helper hwm libs
+    while kill -0 "$main_pid" 2>/dev/null; do
+        for helper in $(pgrep -P "$main_pid" -x drovana-sound); do
+            hwm=$(awk '/^VmHWM/ { print $2 }' "/proc/$helper/status" 2>/dev/null) || continue
+            libs=$(libraries "$helper" 2>/dev/null) || continue
+            [ -n "$hwm" ] && echo "$helper $hwm $libs"
+        done
+        sleep 0.02
+    done >>"$1"
+}
 libraries() { awk '$6 ~ /\.so/ { print $6 }' "/proc/$1/maps" | sort -u | wc -l; }
 # Samples both programs over the same `seconds`; sets <prefix>_cpu (% of a core) and
 # <prefix>_wake (per second) for each.
@@ -125,6 +141,8 @@ minimal_pid=$!
 pids+=("$minimal_pid")
 sleep 5
 sample idle
+watch_helpers "$work/helpers" &
+pids+=($!)
 rss_main_before=$(rss_kb "$main_pid")
 rss_minimal=$(rss_kb "$minimal_pid")
 libs_main_before=$(libraries "$main_pid")
@@ -162,6 +180,14 @@ rss_main_after=$(rss_kb "$main_pid")
 rss_minimal_after=$(rss_kb "$minimal_pid")
 libs_main_after=$(libraries "$main_pid")
 latency_range="$(printf '%s\n' "${latencies[@]}" | sort -n | sed -n '1p;$p' | paste -sd- -)"
+# Per helper its last sample (its peak so far), then the largest over the helpers.
+helpers_seen=$(cut -d' ' -f1 "$work/helpers" | sort -u | wc -l)
+helper_hwm=$(awk '{ last[$1] = $2 } END { for (p in last) if (last[p] > m) m = last[p]; print m + 0 }' "$work/helpers")
+helper_libs=$(awk '$3 > m { m = $3 } END { print m + 0 }' "$work/helpers")
+# From the play call to the helper's output being open: the median of 21 plays.
+start_to_open=$("$build/bench/sound_start_bench" --benchmark_filter=PlayToOutputOpen \
+    --benchmark_repetitions=21 --benchmark_report_aggregates_only=true 2>/dev/null |
+    awk '/_median/ { print $2, $3 }')
 
 # --- the table ------------------------------------------------------------------------------
 mb() { calc "%.1f MB" "$1 / 1024"; }
@@ -185,5 +211,8 @@ $(cut -d' ' -f1-3 /proc/loadavg) at the end; Xvfb, openbox and trayer of its own
 | CPU, counting beside drovana-sim ($alerts alerts) | $counting_cpu % | $counting_mcpu % | | |
 | Wake-ups, counting | $counting_wake /s | $counting_mwake /s | | |
 | Shared libraries mapped, before / after sounds | $libs_main_before / $libs_main_after | $libs_minimal | | |
+| Sound helper while a sound plays: resident memory at most ($helpers_seen sounds sampled) | $(mb "$helper_hwm") | | | |
+| Sound helper: shared libraries mapped | $helper_libs | | | |
+| A play to its helper's output open, median of 21 | $start_to_open | | | |
 | Hotkey held to the first game line, 5 presses | $latency_range ms | | | |
 EOF

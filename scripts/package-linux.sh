@@ -36,7 +36,8 @@ echo "== contents of the .deb"
 dpkg-deb -x "${deb[0]}" "$scratch/root"
 required=(
     usr/games/drovana usr/games/drovana-plugin usr/games/drovana-sim usr/games/drovana-voice
-    usr/lib/drovana/drovana usr/lib/drovana/plugins/libdrovana-telemetry.so
+    usr/lib/drovana/drovana usr/lib/drovana/drovana-sound
+    usr/lib/drovana/plugins/libdrovana-telemetry.so
     usr/lib/drovana/plugins/drovana-telemetry.dll usr/share/man/man6/drovana-plugin.6.gz
     usr/share/doc/drovana/copyright usr/share/doc/drovana/changelog.gz
     usr/share/doc/drovana/changelog.Debian.gz usr/share/doc/drovana/user-guide.md
@@ -72,7 +73,7 @@ mkdir -p "$scratch/unpacked" "$scratch/home"
 tar -xzf "${tgz[0]}" -C "$scratch/unpacked"
 folder=("$scratch"/unpacked/drovana-*)
 for file in README LICENSE bin/drovana bin/drovana-plugin bin/drovana-sim bin/drovana-voice \
-    lib/drovana/drovana lib/drovana/plugins/libdrovana-telemetry.so \
+    lib/drovana/drovana lib/drovana/drovana-sound lib/drovana/plugins/libdrovana-telemetry.so \
     lib/drovana/plugins/drovana-telemetry.dll; do
     [ -e "${folder[0]}/$file" ] || fail "the .tar.gz lacks $file"
 done
@@ -83,7 +84,8 @@ HOME="$scratch/home" "${folder[0]}/bin/drovana-plugin" install --game ets2 --pat
 cmp -s "$game/bin/linux_x64/plugins/libdrovana-telemetry.so" \
     "${folder[0]}/lib/drovana/plugins/libdrovana-telemetry.so" ||
     fail "drovana-plugin did not install the .tar.gz's own plugin"
-if ldd "${folder[0]}/lib/drovana/drovana" "${folder[0]}"/bin/drovana-{sim,plugin} | grep 'not found'; then
+if ldd "${folder[0]}"/lib/drovana/drovana{,-sound} "${folder[0]}"/bin/drovana-{sim,plugin} |
+    grep 'not found'; then
     fail "a library of the .tar.gz's programs is missing"
 fi
 data="$scratch/home/.local/share/drovana/ets2"

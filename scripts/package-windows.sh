@@ -75,11 +75,12 @@ export DISPLAY=":$(head -n 1 "$scratch/display")"
 # shellcheck source=null-sink.sh
 source "$repo/scripts/null-sink.sh"
 start_null_sink "$scratch/pulse.log" || fail "PulseAudio did not start: $(cat "$scratch/pulse.log")"
-wineserver -p </dev/null >/dev/null 2>&1
-wine wineboot </dev/null >/dev/null 2>&1
+# shellcheck source=scripts/wine-env.sh
+source "$repo/scripts/wine-env.sh"
+start_wine_prefix
 
 # 1. Unpack into Documents.
-documents="$(winepath -u 'C:\users\'"$(whoami)"'\Documents' 2>/dev/null)"
+documents="$("${fixed_layout[@]}" winepath -u 'C:\users\'"$(whoami)"'\Documents' 2>/dev/null)"
 mkdir -p "$documents"
 unzip -q "${zip[0]}" -d "$documents"
 folder=("$documents"/drovana-*-windows-x64)
@@ -88,13 +89,14 @@ cd "${folder[0]}"
 # 2. The plugin into a game folder.
 game="$scratch/game/Euro Truck Simulator 2"
 mkdir -p "$game/bin/win_x64" && : >"$game/bin/win_x64/eurotrucks2.exe"
-wine drovana-plugin.exe install --game ets2 --path "$(winepath -w "$game")" </dev/null ||
+"${fixed_layout[@]}" wine drovana-plugin.exe install --game ets2 \
+    --path "$("${fixed_layout[@]}" winepath -w "$game")" </dev/null ||
     fail "drovana-plugin install failed"
 cmp -s "$game/bin/win_x64/plugins/drovana-telemetry.dll" drovana-telemetry.dll ||
     fail "drovana-plugin install put no copy of the zip's drovana-telemetry.dll into the game"
 
 # 3. One voice pack beside drovana.exe, with Windows' own copy.
-wine cmd /c 'copy /y voice-eu\*.wav .' </dev/null >/dev/null
+"${fixed_layout[@]}" wine cmd /c 'copy /y voice-eu\*.wav .' </dev/null >/dev/null
 [ -e sound_speed_80.wav ] || fail "copying the voice pack left no sound_speed_80.wav"
 
 # 4. Start it; then the game's side comes to the front, as a player switches to the game, and
@@ -102,14 +104,14 @@ wine cmd /c 'copy /y voice-eu\*.wav .' </dev/null >/dev/null
 parec -d nullsink.monitor --raw --format=s16le --channels=1 --rate=8000 >"$scratch/sound.raw" \
     2>"$scratch/parec.log" &
 pids+=($!)
-wine drovana.exe </dev/null >"$scratch/drovana.log" 2>&1 &
+"${fixed_layout[@]}" wine drovana.exe </dev/null >"$scratch/drovana.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
     xdotool search --name '^Drovana for ETS2/ATS$' >/dev/null 2>&1 && break
     sleep 0.3
 done
-wine drovana-sim.exe --window --active 1 --clock 600 --speed 100 --limit 80 --rate 1 \
-    --stay </dev/null >"$scratch/sim.log" 2>&1 &
+"${fixed_layout[@]}" wine drovana-sim.exe --window --active 1 --clock 600 --speed 100 \
+    --limit 80 --rate 1 --stay </dev/null >"$scratch/sim.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 120); do
     grep -q '^tacho_driving_time=[1-9]' config.cfg 2>/dev/null && break

@@ -46,10 +46,9 @@ else
     cat "$scratch/pulse.log" >&2 || true
 fi
 
-# Wine's background processes must run before ctest, with their output elsewhere; otherwise
-# every test waits for them.
-wineserver -p </dev/null >/dev/null 2>&1
-wine wineboot </dev/null >/dev/null 2>&1
+# shellcheck source=scripts/wine-env.sh
+source "$repo/scripts/wine-env.sh"
+start_wine_prefix
 
 echo "== windows tests"
-ctest --preset win64 -j "$(( jobs < 4 ? jobs : 4 ))"
+"${fixed_layout[@]}" ctest --preset win64 -j "$(( jobs < 4 ? jobs : 4 ))"

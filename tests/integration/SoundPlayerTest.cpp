@@ -6,9 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-
-#include "TestSupport.h"
-#include "platform/linux/PosixFileSystem.h"
+#include <optional>
+#include <string>
 
 namespace drovana {
 namespace {
@@ -58,84 +57,44 @@ std::string MakeWav(double seconds, WavFormat format = {}) {
     return wav;
 }
 
+using Length = std::optional<std::chrono::nanoseconds>;
+
 class SdlSoundPlayerTest : public ::testing::Test {
 protected:
-    void put(const std::string& name, const std::string& bytes) {
-        testing::WriteFileBytes(dir_.file(name), bytes);
-    }
-    // How long a play call took.
-    Clock::duration timePlay(std::string_view name, int flags) {
+    // How long the sound started last took to end.
+    Clock::duration timeToEnd() {
         const auto start = Clock::now();
-        player_.play(name, flags);
+        player_.waitForEnd();
         return Clock::now() - start;
     }
 
-    testing::TempDir dir_;
-    testing::ScopedCurrentDirectory here_{dir_.path()};
-    PosixFileSystem files_;
-    SdlSoundPlayer player_{files_};
+    SdlSoundPlayer player_;
 };
 
-TEST_F(SdlSoundPlayerTest, BlockingPlayLastsTheSoundsLengthInEveryFormat) {
+TEST_F(SdlSoundPlayerTest, EveryFormatIsConvertedAndPlaysForItsLength) {
     struct Case {
         const char* name;
         WavFormat format;
     };
-    const Case cases[] = {{.name = "mono16.wav", .format = {22050, 1, 16}},
-                          {.name = "stereo48k.wav", .format = {48000, 2, 16}},
-                          {.name = "mono8bit.wav", .format = {8000, 1, 8}}};
+    const Case cases[] = {{.name = "mono16", .format = {22050, 1, 16}},
+                          {.name = "stereo48k", .format = {48000, 2, 16}},
+                          {.name = "mono8bit", .format = {8000, 1, 8}}};
     for (const Case& c : cases) {
-        put(c.name, MakeWav(0.6, c.format));
-        const auto took = timePlay(c.name, kPlaySync);
+        const Length length = player_.start(MakeWav(0.6, c.format));
+        ASSERT_TRUE(length) << c.name;
+        const double lengthMs = std::chrono::duration<double, std::milli>(*length).count();
+        EXPECT_NEAR(lengthMs, 600.0, 1.0) << c.name;
+        const auto took = timeToEnd();
         EXPECT_GE(took, milliseconds(600)) << c.name;
         EXPECT_LT(took, milliseconds(3000)) << c.name;
-        EXPECT_FALSE(player_.playing()) << c.name;
     }
 }
 
-TEST_F(SdlSoundPlayerTest, AsyncPlayReturnsAtOnceWhileTheSoundGoesOn) {
-    put("sound_info.wav", MakeWav(2.0));
-    EXPECT_LT(timePlay("sound_info.wav", kPlayAsync), milliseconds(500));
-    EXPECT_TRUE(player_.playing());
-    EXPECT_TRUE(testing::WaitUntil([&] { return !player_.playing(); }, milliseconds(6000)));
-}
-
-TEST_F(SdlSoundPlayerTest, DecodedSoundIsLetGoOnceItHasEnded) {
-    put("sound_tacho_60.wav", MakeWav(2.0));
-    player_.play("sound_tacho_60.wav", kPlayAsync);
-    // 2 s at 44.1 kHz, 16-bit stereo, and not the conversion's larger working buffer.
-    EXPECT_EQ(player_.heldBytes(), 2U * 44100U * 4U);
-    EXPECT_TRUE(testing::WaitUntil([&] { return player_.heldBytes() == 0; }, milliseconds(5000)));
-    put("sound_tacho_60.wav", MakeWav(0.3));
-    player_.play("sound_tacho_60.wav", kPlaySync);
-    EXPECT_TRUE(testing::WaitUntil([&] { return player_.heldBytes() == 0; }, milliseconds(5000)));
-}
-
-TEST_F(SdlSoundPlayerTest, NewerSoundCutsOffTheOneStillPlaying) {
-    put("long.wav", MakeWav(3.0));
-    put("short.wav", MakeWav(0.3));
-    const auto start = Clock::now();
-    player_.play("long.wav", kPlayAsync);
-    const auto shortTook = timePlay("short.wav", kPlaySync);
-    EXPECT_GE(shortTook, milliseconds(300));
-    EXPECT_FALSE(player_.playing()) << "the long sound was cut off";
-    EXPECT_LT(Clock::now() - start, milliseconds(2500));
-}
-
-TEST_F(SdlSoundPlayerTest, NameThatCannotBeFoundPlaysTheDefaultTone) {
-    const auto took = timePlay("speed_warning.wav", kPlaySync);
-    EXPECT_GE(took, milliseconds(SdlSoundPlayer::kDefaultToneMilliseconds));
-    EXPECT_LT(took, milliseconds(3000));
-    player_.play("", kPlayAsync);
-    EXPECT_TRUE(player_.playing());
-}
-
-TEST_F(SdlSoundPlayerTest, NamesMatchWithoutRegardToCaseAndFilesAreReadAtEveryPlay) {
-    put("Sound_Reset.WAV", MakeWav(0.2));
-    EXPECT_GE(timePlay("sound_reset.wav", kPlaySync), milliseconds(200));
-    put("Sound_Reset.WAV", MakeWav(1.0));
-    EXPECT_GE(timePlay("sound_reset.wav", kPlaySync), milliseconds(1000))
-        << "a file replaced while running plays its new content";
+TEST_F(SdlSoundPlayerTest, NoFileGivesTheDefaultTone) {
+    const Length length = player_.start(std::nullopt);
+    ASSERT_TRUE(length);
+    EXPECT_EQ(*length, milliseconds(SdlSoundPlayer::kDefaultToneMilliseconds));
+    EXPECT_GE(timeToEnd(), milliseconds(SdlSoundPlayer::kDefaultToneMilliseconds));
 }
 
 TEST_F(SdlSoundPlayerTest, FileThatIsNoPlayableWavPlaysNothing) {
@@ -148,44 +107,45 @@ TEST_F(SdlSoundPlayerTest, FileThatIsNoPlayableWavPlaysNothing) {
     struct Case {
         const char* name;
         std::string bytes;
+        Length longest;  // nullopt: nothing sounds
     };
     for (const Case& c :
-         {Case{"text.wav", "this is not a sound"}, Case{"empty.wav", ""},
-          Case{"header-only.wav", wav.substr(0, 30)}, Case{"no-channels.wav", zeroChannels},
-          Case{"truncated.wav", truncated}}) {
-        put(c.name, c.bytes);
-        player_.play("missing.wav", kPlayAsync);  // the default tone, to be cut off
-        EXPECT_LT(timePlay(c.name, kPlaySync), milliseconds(1000)) << c.name;
-        EXPECT_FALSE(player_.playing()) << c.name;
+         {Case{"text", "this is not a sound", std::nullopt}, Case{"empty", "", std::nullopt},
+          Case{"header only", wav.substr(0, 30), std::nullopt},
+          Case{"no channels", zeroChannels, std::nullopt},
+          // What is there plays, not the 16 MiB claimed.
+          Case{"truncated", truncated, milliseconds(10)}}) {
+        const Length length = player_.start(c.bytes);
+        if (c.longest) {
+            ASSERT_TRUE(length) << c.name;
+            EXPECT_LE(*length, *c.longest) << c.name;
+        } else {
+            EXPECT_EQ(length, std::nullopt) << c.name;
+        }
     }
 }
 
 TEST(SdlSoundPlayerWithoutDevice, FallsBackToTheDummyDriverSoSoundsKeepTheirLength) {
-    testing::TempDir dir;
-    testing::ScopedCurrentDirectory here(dir.path());
-    testing::WriteFileBytes(dir.file("a.wav"), MakeWav(0.5));
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    PosixFileSystem files;
-    SdlSoundPlayer player(files);
+    SdlSoundPlayer player;
     const auto start = Clock::now();
-    player.play("a.wav", kPlaySync);
+    const Length length = player.start(MakeWav(0.5));
+    player.waitForEnd();
     const auto took = Clock::now() - start;
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_TRUE(length);
     EXPECT_GE(took, milliseconds(500));
     EXPECT_LT(took, milliseconds(3000));
 }
 
 TEST(SdlSoundPlayerWithoutLibrary, StaysSilentAndReturnsAtOnce) {
-    testing::TempDir dir;
-    testing::ScopedCurrentDirectory here(dir.path());
-    testing::WriteFileBytes(dir.file("a.wav"), MakeWav(0.5));
-    PosixFileSystem files;
-    SdlSoundPlayer player(files, "libSDL2-no-such-version.so.0");
+    SdlSoundPlayer player("libSDL2-no-such-version.so.0");
     const auto start = Clock::now();
-    player.play("a.wav", kPlaySync);
-    player.play("missing.wav", kPlaySync);
+    EXPECT_FALSE(player.usable());
+    EXPECT_EQ(player.start(MakeWav(0.5)), std::nullopt);
+    EXPECT_EQ(player.start(std::nullopt), std::nullopt);
+    player.waitForEnd();
     EXPECT_LT(Clock::now() - start, milliseconds(500));
-    EXPECT_FALSE(player.playing());
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ mkdir -p "$tree/scripts" "$tree/tools/voice" "$tree/tools/sim" "$tree/bin" "$tmp
 cp "$source_dir/scripts/demo.sh" "$tree/scripts/"
 cp "$source_dir/tools/voice/drovana-voice" "$tree/tools/voice/"
 cp "$source_dir/tools/sim/demo.sim" "$tree/tools/sim/"
-cp "$program" "$sim" "$tree/bin/"
+cp "$program" "$(dirname "$program")/drovana-sound" "$sim" "$tree/bin/"
 chmod -R a+rX "$tree"
 chown nobody:nogroup "$tmp/demo"
 status=0

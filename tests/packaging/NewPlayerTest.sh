@@ -57,6 +57,7 @@ commands=(usr/games/drovana usr/games/drovana-plugin usr/games/drovana-sim usr/g
 for command in "${commands[@]}"; do
     check "$command is executable" test -x "$root/$command"
 done
+check "the sound player's helper is executable" test -x "$root/usr/lib/drovana/drovana-sound"
 plugin="$root/usr/lib/drovana/plugins/libdrovana-telemetry.so"
 dll="$root/usr/lib/drovana/plugins/drovana-telemetry.dll"
 check "the plugins are in lib/drovana/plugins" test -s "$plugin" -a -s "$dll"
@@ -220,6 +221,7 @@ game_pid=$!
 {
     echo start
     echo "speed 80"
+    echo "limit 60"  # announced, and the speed warning sounds
     for minute in $(seq 600 620); do
         echo "clock $minute"
         echo "run 0.5"
@@ -232,10 +234,19 @@ xdotool search --sync --name "^Euro Truck Simulator 2$" windowactivate >/dev/nul
 "$build/tools/gamehost/drovana-game-host" --script "$tmp/drive.txt" \
     "$ets2/bin/linux_x64/plugins/libdrovana-telemetry.so" >"$tmp/host.log" 2>&1 &
 host_pid=$!
+# Each sound of the drive plays in a drovana-sound process of the program's.
+sound_samples=0
+while kill -0 "$host_pid" 2>/dev/null; do
+    if pgrep -P "$program_pid" -x drovana-sound >/dev/null; then
+        sound_samples=$((sound_samples + 1))
+    fi
+    sleep 0.05
+done
 host_status=0
 wait "$host_pid" || host_status=$?
 host_pid=""
 check "the game host played the drive" test "$host_status" -eq 0
+check "the drive's sounds played through the installed helper" test "$sound_samples" -gt 0
 check "program saved config.cfg on SIGTERM" stop_drovana
 # 20 game minutes at 80 km/h; the first ticks may see the clock a minute or two late.
 driven() { tr -d '\r' <"$1" | awk -F= '$1 == "tacho_driving_time" && $2 >= 17 && $2 <= 20 { ok = 1 } END { exit !ok }'; }

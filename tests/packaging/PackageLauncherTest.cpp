@@ -123,11 +123,13 @@ TEST_F(PackageTest, HoldsTheProgramsIconsAndAValidDesktopEntry) {
     const auto control =
         RunToEnd({"/usr/bin/dpkg-deb", "-f", package_->deb(), "Package", "Depends", "Recommends"});
     ASSERT_EQ(control.exitCode, 0) << control.err;
-    for (const char* field : {"Package: drovana", "libqt6widgets6", "Recommends: espeak-ng, sox"}) {
+    for (const char* field :
+         {"Package: drovana", "libqt6widgets6", "libsdl2-2.0-0", "Recommends: espeak-ng, sox"}) {
         EXPECT_NE(control.out.find(field), std::string::npos) << field << " in\n" << control.out;
     }
-    for (const char* program : {"games/drovana", "games/drovana-sim", "games/drovana-voice",
-                                "games/drovana-plugin", "lib/drovana/drovana"}) {
+    for (const char* program :
+         {"games/drovana", "games/drovana-sim", "games/drovana-voice", "games/drovana-plugin",
+          "lib/drovana/drovana", "lib/drovana/drovana-sound"}) {
         const std::string path = package_->file(std::string("usr/") + program);
         EXPECT_EQ(::access(path.c_str(), X_OK), 0) << path << " is not executable";
     }

@@ -321,7 +321,11 @@ TEST_F(SoakAlertsTest, HundredAlertsLeaveResidentMemoryWhereTheFirstLeftIt) {
     }
     const long afterHundred = SettledResidentKilobytes();
     std::cout << "soak alerts: VmRSS KiB before the first " << beforeAny << ", after the first "
-              << afterFirst << " (the audio library loaded), after 100 " << afterHundred << "\n";
+              << afterFirst << ", after 100 " << afterHundred << "\n";
+    // The sounds play in helper processes: the audio stack never enters the program.
+    const std::string maps =
+        ReadFileBytes("/proc/" + std::to_string(program_.process()->pid()) + "/maps");
+    EXPECT_EQ(maps.find("libSDL2"), std::string::npos) << "the program loaded SDL";
     if (UnderAddressSanitizer()) {
         std::cout << "soak alerts: resident memory not judged under AddressSanitizer\n";
     } else {

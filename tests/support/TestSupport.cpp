@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -53,6 +54,49 @@ bool PlantedFifo::ReturnsWithoutAWriter(const std::function<void()>& action) con
     const UniqueFd writer(::open(path_.c_str(), O_WRONLY | O_CLOEXEC));
     done.wait();
     return false;
+}
+
+namespace {
+
+// The entry and its parent from /proc/PID/stat: "pid (name) state ppid ...", where the name may
+// hold spaces and parentheses.
+std::optional<std::pair<ProcessEntry, pid_t>> ReadStat(pid_t pid) {
+    const std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
+    const auto open = stat.find('(');
+    const auto close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) {
+        return std::nullopt;
+    }
+    std::istringstream rest(stat.substr(close + 1));
+    ProcessEntry entry{pid, '?', stat.substr(open + 1, close - open - 1)};
+    pid_t parent = 0;
+    if (!(rest >> entry.state >> parent)) {
+        return std::nullopt;
+    }
+    return std::pair{entry, parent};
+}
+
+}  // namespace
+
+std::vector<ProcessEntry> ChildrenOf(pid_t parent) {
+    std::vector<ProcessEntry> children;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const auto stat = ReadStat(static_cast<pid_t>(std::stol(name)));
+        if (stat && stat->second == parent) {
+            children.push_back(stat->first);
+        }
+    }
+    return children;
+}
+
+std::optional<ProcessEntry> ProcessOf(pid_t pid) {
+    const auto stat = ReadStat(pid);
+    return stat ? std::optional(stat->first) : std::nullopt;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <sys/types.h>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "TempDir.h"
@@ -33,6 +36,17 @@ public:
 private:
     std::string path_;
 };
+
+// A process as /proc shows it: a zombie (state 'Z') has ended but is not yet reaped.
+struct ProcessEntry {
+    pid_t pid = 0;
+    char state = '?';
+    std::string name;  // the command name, at most 15 bytes
+};
+// The processes whose parent is `parent`, zombies included.
+std::vector<ProcessEntry> ChildrenOf(pid_t parent);
+// The process, or nullopt when it is gone (reaped).
+std::optional<ProcessEntry> ProcessOf(pid_t pid);
 
 // Polls `condition` until it holds or `timeout` passes; its last answer.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);

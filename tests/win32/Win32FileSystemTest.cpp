@@ -29,5 +29,22 @@ TEST_F(Win32FileSystemTest, FailedWriteNamesTheFileInItsReason) {
     EXPECT_TRUE(files.listFiles("*").empty()) << "the temporary file was left behind";
 }
 
+// Temporaries of killed runs are looked for by the first save of a run only.
+TEST_F(Win32FileSystemTest, StaleTemporariesAreRemovedByTheFirstSaveOfARunOnly) {
+    const std::string dead = "config.cfg.tmp-4000000000-0";  // no process has that id
+    const auto names = [this] { return files.listFiles("*"); };
+    ASSERT_TRUE(WriteFileBytes(dead, "half a save"));
+    std::string error;
+    ASSERT_TRUE(files.writeFile("config.cfg", "first", error)) << error;
+    EXPECT_EQ(names(), std::vector<std::string>{"config.cfg"});
+
+    ASSERT_TRUE(WriteFileBytes(dead, "half a save"));
+    ASSERT_TRUE(files.writeFile("config.cfg", "second", error)) << error;
+    EXPECT_EQ(names().size(), 2U) << "the second save looked for temporaries again";
+    Win32FileSystem nextRun;
+    ASSERT_TRUE(nextRun.writeFile("config.cfg", "next run", error)) << error;
+    EXPECT_EQ(names(), std::vector<std::string>{"config.cfg"});
+}
+
 }  // namespace
 }  // namespace drovana::testing

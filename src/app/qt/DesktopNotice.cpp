@@ -5,8 +5,8 @@
 #include <QDBusReply>
 #include <QSystemTrayIcon>
 #include <QVariantMap>
+#include <cstdio>
 #include <ctime>
-#include <iostream>
 
 #include "app/LogLine.h"
 #include "app/Messages.h"
@@ -41,7 +41,7 @@ bool SendToNotificationService(const QString& title, const QString& body) {
 
 void ShowNotices(const std::vector<Notice>& notices, QSystemTrayIcon& tray) {
     for (const Notice& notice : notices) {
-        std::cerr << LogLine(std::time(nullptr), notice.text) << std::endl;
+        std::fprintf(stderr, "%s\n", LogLine(std::time(nullptr), notice.text).c_str());
         if (notice.kind != Notice::Kind::PluginMissing) {
             continue;
         }

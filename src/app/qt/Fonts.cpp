@@ -26,8 +26,11 @@ QFont DefaultFont() {
 }
 
 QFont EditFont() {
-    return MakeFont("Courier New", {"Liberation Mono", "Nimbus Mono PS", "DejaVu Sans Mono"},
-                    QFont::TypeWriter);
+    QFont font = MakeFont("Courier New", {"Liberation Mono", "Nimbus Mono PS", "DejaVu Sans Mono"},
+                          QFont::TypeWriter);
+    // Set, so that the edits do not take the narrower spacing of the window's font.
+    font.setLetterSpacing(QFont::PercentageSpacing, 100);
+    return font;
 }
 
 QFont HintFont() {

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -61,13 +62,27 @@ QWidget* MakeLine(QWidget& form) {
     return line;
 }
 
-QWidget* MakeEdit(QWidget& form, const ControlDescription& control) {
-    auto* edit = new QLineEdit(&form);
-    if (control.look.flat) {
-        edit->setFrame(false);
-        edit->setStyleSheet(
-            "QLineEdit { border: 1px solid palette(mid); background: palette(base); }");
+// The flat look: a line of one pixel in the mid colour around the base colour, the text inside
+// it. Drawn here rather than by a style sheet, which would load Qt's style-sheet engine at start.
+class ThinBorderEdit final : public QLineEdit {
+public:
+    explicit ThinBorderEdit(QWidget* parent) : QLineEdit(parent) {
+        setFrame(false);
+        setTextMargins(1, 1, 1, 1);
+        setAutoFillBackground(true);
     }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLineEdit::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+QWidget* MakeEdit(QWidget& form, const ControlDescription& control) {
+    QLineEdit* edit = control.look.flat ? new ThinBorderEdit(&form) : new QLineEdit(&form);
     edit->setReadOnly(control.start.readOnly);
     edit->setFocusPolicy(control.start.enabled ? Qt::ClickFocus : Qt::NoFocus);
     // A disabled field passes its clicks on to the form, as the area over it expects.

@@ -13,6 +13,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 #include "app/MainWindow.h"
 #include "app/Tachograph.h"
@@ -38,10 +39,10 @@ std::string ToAnsi(const QString& text) {
 
 }  // namespace
 
-TForm1::TForm1(Tachograph& tachograph, TForm3& hotkeyDialog, TrayPresent trayPresent)
+TForm1::TForm1(Tachograph& tachograph, HotkeyDialog hotkeyDialog, TrayPresent trayPresent)
     : QWidget(nullptr),
       tachograph_(tachograph),
-      hotkeyDialog_(hotkeyDialog),
+      hotkeyDialog_(std::move(hotkeyDialog)),
       trayPresent_(std::move(trayPresent)) {
     BuildForm(*this, kMainWindow);
     followTray(trayPresent_());
@@ -125,7 +126,7 @@ void TForm1::bindSettingsPanel() {
         tachograph_.panel().SpeedButton3Click();
         refreshSettingsPanel();
     });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { hotkeyDialog_.exec(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { hotkeyDialog_().exec(); });
 
     using Click = void (SettingsPanel::*)(bool);
     const std::array<Click, 5> clicks = {

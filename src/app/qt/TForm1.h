@@ -29,8 +29,10 @@ class TForm1 final : public QWidget {
 public:
     // Whether a system tray is there to hide into; asked again at every Esc.
     using TrayPresent = std::function<bool()>;
+    // The hotkey dialog, asked for at each "Hotkey config" click: it need not exist before.
+    using HotkeyDialog = std::function<TForm3&()>;
 
-    TForm1(Tachograph& tachograph, TForm3& hotkeyDialog,
+    TForm1(Tachograph& tachograph, HotkeyDialog hotkeyDialog,
            TrayPresent trayPresent = &QSystemTrayIcon::isSystemTrayAvailable);
 
     // The user's close: runs the close order; false (and the window stays as it was) when
@@ -62,7 +64,7 @@ private:
     void leave();
 
     Tachograph& tachograph_;
-    TForm3& hotkeyDialog_;
+    HotkeyDialog hotkeyDialog_;
     TrayPresent trayPresent_;
     bool closing_ = false;
 

@@ -2,7 +2,10 @@
 #include <QMessageBox>
 #include <QSessionManager>
 #include <csignal>
-#include <iostream>
+// Standard output through <cstdio>: <iostream> would set up the C++ streams and locales at every
+// start, 0.3 MB of the program's memory for two messages.
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,9 +25,10 @@ int main(int argc, char** argv) {
     // Answered without a display, a window or a file.
     if (const std::vector<std::string> arguments(argv + 1, argv + argc);
         drovana::AsksForHelpOrVersion(arguments)) {
-        std::cout << (drovana::ParseProgramOptions(arguments).help
-                          ? drovana::ProgramHelp()
-                          : std::string("drovana ") + DROVANA_VERSION + "\n");
+        const std::string answer = drovana::ParseProgramOptions(arguments).help
+                                       ? drovana::ProgramHelp()
+                                       : std::string("drovana ") + DROVANA_VERSION + "\n";
+        std::fputs(answer.c_str(), stdout);
         return 0;
     }
     // The icons live in the static view library, whose resources are not registered by
@@ -48,7 +52,7 @@ int main(int argc, char** argv) {
     }
     const drovana::ProgramOptions options = drovana::ParseProgramOptions(arguments);
     if (!options.error.empty()) {
-        std::cerr << "drovana: " << options.error << "\nTry 'drovana --help'.\n";
+        std::fprintf(stderr, "drovana: %s\nTry 'drovana --help'.\n", options.error.c_str());
         return 2;
     }
 
@@ -65,8 +69,14 @@ int main(int argc, char** argv) {
     tachograph.SetRescueCopy(drovana::RescueFolder(),
                              drovana::RescueFileName(drovana::CurrentFolder()));
 
-    drovana::qt::TForm3 hotkeyDialog(tachograph, &platform.keyLayout());
-    drovana::qt::TForm1 mainWindow(tachograph, hotkeyDialog);
+    // Built when first opened: most runs never open it, and the start shows the window sooner.
+    std::unique_ptr<drovana::qt::TForm3> hotkeyDialog;
+    drovana::qt::TForm1 mainWindow(tachograph, [&]() -> drovana::qt::TForm3& {
+        if (!hotkeyDialog) {
+            hotkeyDialog = std::make_unique<drovana::qt::TForm3>(tachograph, &platform.keyLayout());
+        }
+        return *hotkeyDialog;
+    });
 
     // A signal or the end of the desktop session closes like the close box (save, then backup),
     // but never stays: a save that fails leaves the accounts in the rescue copy.

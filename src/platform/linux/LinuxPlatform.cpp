@@ -2,7 +2,10 @@
 
 namespace drovana {
 
-LinuxPlatform::LinuxPlatform(const LinuxPlatformOptions& options) : x11_(options.displayName) {}
+LinuxPlatform::LinuxPlatform(const LinuxPlatformOptions& options)
+    : x11_(options.displayName),
+      sound_(files_, options.soundHelper.empty() ? SoundProcessPlayer::HelperBesideProgram()
+                                                 : options.soundHelper) {}
 
 Platform LinuxPlatform::ports() {
     return Platform{sharedMemory_, events_, sleeper_, foreground_,

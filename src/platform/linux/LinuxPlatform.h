@@ -7,8 +7,8 @@
 #include "platform/linux/PosixNamedEvents.h"
 #include "platform/linux/PosixSharedMemory.h"
 #include "platform/linux/PosixSleeper.h"
-#include "platform/linux/SdlSoundPlayer.h"
 #include "platform/linux/SocketSingleInstance.h"
+#include "platform/linux/SoundProcessPlayer.h"
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11ForegroundWindow.h"
 #include "platform/linux/X11KeyState.h"
@@ -17,6 +17,7 @@ namespace drovana {
 
 struct LinuxPlatformOptions {
     std::string displayName;  // empty: $DISPLAY
+    std::string soundHelper;  // empty: drovana-sound beside the program
 };
 
 // One adapter of each port for Linux.
@@ -39,7 +40,7 @@ private:
     X11KeyLayout keyLayout_{x11_};
     X11KeyState keys_{x11_, keyLayout_};
     PosixFileSystem files_;
-    SdlSoundPlayer sound_{files_};
+    SoundProcessPlayer sound_;
     SocketSingleInstance instance_;
 };
 

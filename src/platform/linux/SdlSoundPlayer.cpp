@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <numbers>
 #include <thread>
@@ -91,8 +92,6 @@ std::vector<Uint8> DecodeWav(const SdlLibrary& sdl, const std::string& bytes,
 
 }  // namespace
 
-// The output device is open only while a sound plays: an open SDL device keeps a thread busy
-// feeding silence (about 0.3 % of a core), so a closer thread shuts it once the sound has ended.
 struct SdlSoundPlayer::Device {
     const SdlLibrary& sdl;
     SDL_AudioSpec want{};
@@ -100,21 +99,15 @@ struct SdlSoundPlayer::Device {
     bool subsystemStarted = false;  // SDL_InitSubSystem, else the driver started by SDL_AudioInit
     bool driverStarted = false;
     bool onDummyDriver = false;
-
-    std::mutex openMutex;  // serialises opening and closing the output; taken before `mutex`
     SDL_AudioDeviceID id = 0;
 
-    mutable std::mutex mutex;
+    std::mutex mutex;
     std::condition_variable changed;
     std::vector<Uint8> samples;
     std::size_t position = 0;
     bool drained = false;   // every byte has gone to the driver
     bool sounding = false;  // the driver has not yet played the last of it
-    bool outputOpen = false;
-    bool stopping = false;
-    std::uint64_t generation = 0;
     Clock::time_point endsAt;
-    std::thread closer;
 
     explicit Device(const SdlLibrary& library) : sdl(library) {
         want.freq = kRate;
@@ -124,25 +117,19 @@ struct SdlSoundPlayer::Device {
         want.callback = &Device::Fill;
         want.userdata = this;
         spec = want;
-        // SDL must not take over SIGINT and SIGTERM: the program closes by them itself.
+        // SDL must not take over SIGINT and SIGTERM: they end the process as they always do.
         sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         subsystemStarted = sdl.InitSubSystem(SDL_INIT_AUDIO) == 0;
         if (!subsystemStarted) {
             switchToDummyDriver();
         }
-        closer = std::thread([this] { closeWhenIdle(); });
     }
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
     ~Device() {
-        {
-            const std::lock_guard lock(mutex);
-            stopping = true;
+        if (id != 0) {
+            sdl.CloseAudioDevice(id);  // waits for the callback to return
         }
-        changed.notify_all();
-        closer.join();
-        const std::lock_guard open(openMutex);
-        closeOutputLocked();
         quitDriver();
     }
 
@@ -187,11 +174,8 @@ struct SdlSoundPlayer::Device {
         }
     }
 
-    // With `openMutex` held.
-    bool openOutputLocked() {
-        if (id != 0) {
-            return true;
-        }
+    // Opens the output, paused; falls back to the dummy driver once.
+    bool open() {
         for (int attempt = 0; attempt < 2 && id == 0 && usable(); ++attempt) {
             SDL_AudioSpec obtained{};  // equals `want`: SDL converts to the output's own format
             id = sdl.OpenAudioDevice(nullptr, 0, &want, &obtained, 0);
@@ -199,128 +183,70 @@ struct SdlSoundPlayer::Device {
                 switchToDummyDriver();
             }
         }
-        if (id == 0) {
-            return false;
-        }
+        return id != 0;
+    }
+
+    std::chrono::nanoseconds play(std::vector<Uint8> pcm) {
+        const auto length = DurationOf(pcm.size());
         {
             const std::lock_guard lock(mutex);
-            outputOpen = true;
+            samples = std::move(pcm);
+            position = 0;
+            drained = false;
+            sounding = true;
+            endsAt = Clock::now() + length;
         }
         sdl.PauseAudioDevice(id, 0);
-        return true;
+        return length;
     }
 
-    // With `openMutex` held and `mutex` not held: closing waits for the callback to return.
-    void closeOutputLocked() {
-        if (id != 0) {
-            sdl.CloseAudioDevice(id);
-            id = 0;
-        }
-    }
-
-    void closeWhenIdle() {
-        for (;;) {
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [this] { return stopping || (outputOpen && !sounding); });
-                if (stopping) {
-                    return;
-                }
-            }
-            const std::lock_guard open(openMutex);
-            {
-                const std::lock_guard lock(mutex);
-                if (sounding || !outputOpen) {
-                    continue;  // a new sound started meanwhile
-                }
-                outputOpen = false;
-                samples = std::vector<Uint8>();  // let the buffer go, not only its content
-                position = 0;
-            }
-            closeOutputLocked();
-        }
-    }
-
-    std::uint64_t start(std::vector<Uint8> pcm) {
-        const std::lock_guard lock(mutex);
-        samples = std::move(pcm);
-        position = 0;
-        drained = false;
-        sounding = !samples.empty();
-        endsAt = Clock::now() + DurationOf(samples.size());
-        changed.notify_all();
-        return ++generation;
-    }
-
-    // Replaces the sound playing (if any) by `pcm`; nothing sounds when it is empty.
-    std::uint64_t play(std::vector<Uint8> pcm) {
-        const std::lock_guard open(openMutex);
-        if (!pcm.empty() && !openOutputLocked()) {
-            pcm.clear();
-        }
-        return start(std::move(pcm));
-    }
-
-    void waitForEnd(std::uint64_t played) {
+    void waitForEnd() {
         std::unique_lock lock(mutex);
-        changed.wait_until(lock, endsAt + kStallAllowance,
-                           [&] { return generation != played || !sounding; });
-        if (generation != played) {
-            return;  // cut off by a newer sound
-        }
+        changed.wait_until(lock, endsAt + kStallAllowance, [&] { return !sounding; });
         const auto end = endsAt;
         lock.unlock();
-        std::this_thread::sleep_until(end);  // a blocking play never ends before its length
+        std::this_thread::sleep_until(end);  // a sound never ends before its length
     }
 };
 
-SdlSoundPlayer::SdlSoundPlayer(FileSystem& files, std::string libraryName)
-    : files_(files), libraryName_(std::move(libraryName)) {}
+SdlSoundPlayer::SdlSoundPlayer(std::string libraryName)
+    : library_(std::make_unique<SdlLibrary>(libraryName)) {
+    if (library_->loaded()) {
+        device_ = std::make_unique<Device>(*library_);
+    }
+}
 
 SdlSoundPlayer::~SdlSoundPlayer() = default;
 
-void SdlSoundPlayer::play(std::string_view name, int flags) {
+bool SdlSoundPlayer::usable() const {
+    return device_ && device_->usable();
+}
+
+bool SdlSoundPlayer::onFallbackDriver() const {
+    return device_ && device_->onDummyDriver;
+}
+
+std::optional<std::chrono::nanoseconds> SdlSoundPlayer::start(
+    const std::optional<std::string>& wav) {
+    if (!usable()) {
+        return std::nullopt;
+    }
+    std::vector<Uint8> pcm;
     try {
-        if (!device_ && !openFailed_) {
-            library_ = std::make_unique<SdlLibrary>(libraryName_);
-            openFailed_ = !library_->loaded();
-            if (!openFailed_) {
-                device_ = std::make_unique<Device>(*library_);
-                openFailed_ = !device_->usable();
-            }
-        }
-        if (openFailed_) {
-            return;
-        }
-        std::vector<Uint8> pcm;
-        if (const auto file = files_.readFile(name)) {
-            pcm = DecodeWav(*library_, *file, device_->spec);
-        } else {
-            pcm = DefaultTone();
-        }
-        const std::uint64_t played = device_->play(std::move(pcm));
-        if ((flags & kPlayAsync) == 0) {
-            device_->waitForEnd(played);
-        }
+        pcm = wav ? DecodeWav(*library_, *wav, device_->spec) : DefaultTone();
     } catch (const std::exception&) {
-        // Out of memory for a huge file: nothing plays, as for any file that cannot be played.
+        return std::nullopt;  // out of memory for a huge file: nothing plays, as for a damaged one
     }
+    if (pcm.empty() || !device_->open()) {
+        return std::nullopt;
+    }
+    return device_->play(std::move(pcm));
 }
 
-bool SdlSoundPlayer::playing() const {
-    if (!device_) {
-        return false;
+void SdlSoundPlayer::waitForEnd() {
+    if (device_) {
+        device_->waitForEnd();
     }
-    const std::lock_guard lock(device_->mutex);
-    return device_->sounding;
-}
-
-std::size_t SdlSoundPlayer::heldBytes() const {
-    if (!device_) {
-        return 0;
-    }
-    const std::lock_guard lock(device_->mutex);
-    return device_->samples.capacity();
 }
 
 }  // namespace drovana

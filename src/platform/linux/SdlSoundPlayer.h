@@ -1,45 +1,47 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
-
-#include "platform/FileSystem.h"
-#include "platform/SoundPlayer.h"
 
 namespace drovana {
 
 class SdlLibrary;
 
-// SDL2 audio: the library is loaded and the driver chosen at the first play; the output device
-// is open while a sound plays (an idle open device costs CPU) and a callback streams the current
-// sound, whose decoded samples are let go when it has ended. Files are read through `files` (so
-// names match without regard to case) and decoded afresh at every play. Without a usable audio
-// device SDL's "dummy" driver is used, so a sound still lasts its length; without the library
-// nothing sounds and every play returns at once.
-class SdlSoundPlayer final : public SoundPlayer {
+// SDL2 audio for one sound at a time: the library is loaded and the driver chosen when it is
+// made; a sound is decoded, converted to the output's format and streamed by SDL's callback.
+// Without a usable audio device SDL's "dummy" driver is used, so a sound still lasts its length;
+// without the library nothing sounds.
+class SdlSoundPlayer {
 public:
     // Length of the built-in tone played for a name that cannot be found.
     static constexpr int kDefaultToneMilliseconds = 250;
     static constexpr const char* kLibraryName = "libSDL2-2.0.so.0";
 
-    explicit SdlSoundPlayer(FileSystem& files, std::string libraryName = kLibraryName);
-    ~SdlSoundPlayer() override;
+    explicit SdlSoundPlayer(std::string libraryName = kLibraryName);
+    SdlSoundPlayer(const SdlSoundPlayer&) = delete;
+    SdlSoundPlayer& operator=(const SdlSoundPlayer&) = delete;
+    ~SdlSoundPlayer();
 
-    void play(std::string_view name, int flags) override;
+    // Whether the library is loaded and an audio driver (at worst the dummy one) started.
+    bool usable() const;
 
-    // Whether a sound is still sounding.
-    bool playing() const;
+    // Whether it plays on SDL's dummy driver for want of a usable audio device.
+    bool onFallbackDriver() const;
 
-    // Bytes of decoded sound held: those of the current sound, none once it has ended.
-    std::size_t heldBytes() const;
+    // Starts a WAV file's bytes, or the default tone for nullopt, in place of any sound playing.
+    // Its length, or nullopt when nothing sounds: no playable WAV file, no output.
+    std::optional<std::chrono::nanoseconds> start(const std::optional<std::string>& wav);
+
+    // Returns when the sound started last has ended: never before its length, and at most a
+    // stall allowance after it should the device stall.
+    void waitForEnd();
 
 private:
     struct Device;
-    FileSystem& files_;
-    std::string libraryName_;
-    std::unique_ptr<SdlLibrary> library_;  // null until the first play
-    std::unique_ptr<Device> device_;       // SDL stays out of this header
-    bool openFailed_ = false;              // not even the dummy driver could be started
+    std::unique_ptr<SdlLibrary> library_;
+    std::unique_ptr<Device> device_;  // SDL stays out of this header; null without the library
 };
 
 }  // namespace drovana

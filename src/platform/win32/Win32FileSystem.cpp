@@ -168,7 +168,9 @@ bool Win32FileSystem::writeFile(std::string_view name, std::string_view contents
     file.reset();
     if (written && ::MoveFileExA(temporaryName.c_str(), target.c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        RemoveStaleTemporaries(target);
+        if (cleanedTargets_.insert(target).second) {
+            RemoveStaleTemporaries(target);  // a run leaves none behind itself, so once is enough
+        }
         return true;
     }
     if (written) {

@@ -90,6 +90,20 @@ void ExpectPlace(const QWidget& widget, const ControlDescription& control) {
     }
 }
 
+// A flat edit: a line of one pixel in the mid colour around the base colour.
+void ExpectThinLine(QWidget& edit) {
+    const QImage image = edit.grab().toImage();
+    const QColor line = edit.palette().color(QPalette::Mid);
+    const int right = image.width() - 1;
+    const int bottom = image.height() - 1;
+    for (const QPoint edge : {QPoint(0, bottom / 2), QPoint(right, bottom / 2),
+                              QPoint(right / 2, 0), QPoint(right / 2, bottom)}) {
+        EXPECT_EQ(image.pixelColor(edge).name(), line.name()) << edge.x() << "," << edge.y();
+    }
+    EXPECT_EQ(image.pixelColor(right - 2, bottom / 2).name(),
+              edit.palette().color(QPalette::Base).name());
+}
+
 void ExpectLook(const QWidget& widget, const ControlDescription& control) {
     EXPECT_EQ(widget.font().bold(), control.look.bold);
     EXPECT_EQ(widget.font().family(), FamilyOf(control.look.face));
@@ -147,6 +161,15 @@ using DescriptionTest = ViewsFixture;
 
 TEST_F(DescriptionTest, MainWindowIsBuiltAsDescribed) {
     ExpectBuiltAsDescribed(*form1, kMainWindow);
+}
+
+TEST_F(DescriptionTest, FlatEditsAreDrawnWithAThinLine) {
+    for (const ControlDescription& control : kMainWindow.controls) {
+        if (control.kind == ControlKind::Edit && control.look.flat) {
+            SCOPED_TRACE(std::string(control.name));
+            ExpectThinLine(Child<QLineEdit>(*form1, control.name));
+        }
+    }
 }
 
 TEST_F(DescriptionTest, HotkeyDialogIsBuiltAsDescribed) {

@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(tacho.FormCreate(), Tachograph::StartResult::Started);
         form3 = std::make_unique<TForm3>(tacho);
-        form1 = std::make_unique<TForm1>(tacho, *form3);
+        form1 = std::make_unique<TForm1>(tacho, [this]() -> TForm3& { return *form3; });
         form1->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
     }

@@ -134,7 +134,8 @@ TEST_F(ViewsTest, EscapeFromAnEditLeavesTheScreen) {
 // task bars do not list, where nothing can bring it back.
 TEST_F(ViewsTest, EscapeFollowsTheTraysPresence) {
     bool trayPresent = true;
-    TForm1 window(tacho, *form3, [&] { return trayPresent; });
+    TForm1 window(
+        tacho, [this]() -> TForm3& { return *form3; }, [&] { return trayPresent; });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.windowType(), Qt::Tool);

@@ -1,13 +1,14 @@
-// The sound contract against the SDL adapter, on SDL's dummy driver (it keeps a sound's length).
+// The sound contract against the Linux adapter: the program's player with the built helper, on
+// SDL's dummy driver (it keeps a sound's length).
 #include "SoundPlayerContract.h"
 #include "TestSupport.h"
 #include "platform/linux/PosixFileSystem.h"
-#include "platform/linux/SdlSoundPlayer.h"
+#include "platform/linux/SoundProcessPlayer.h"
 
 namespace drovana::contract {
 namespace {
 
-class SdlSound final : public SoundPlayerHarness {
+class ProcessSound final : public SoundPlayerHarness {
 public:
     SoundPlayer& player() override { return player_; }
     void put(const std::string& name, std::string_view bytes) override {
@@ -18,11 +19,11 @@ private:
     testing::TempDir dir_;
     testing::ScopedCurrentDirectory here_{dir_.path()};
     PosixFileSystem files_;
-    SdlSoundPlayer player_{files_};
+    SoundProcessPlayer player_{files_, DROVANA_SOUND_HELPER};
 };
 
 DROVANA_CONTRACT_FOR(SoundPlayerContract, SoundPlayerHarness,
-                     AdapterOf<SoundPlayerHarness, SdlSound>("Sdl"));
+                     AdapterOf<SoundPlayerHarness, ProcessSound>("Linux"));
 
 }  // namespace
 }  // namespace drovana::contract
