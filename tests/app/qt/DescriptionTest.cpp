@@ -214,5 +214,30 @@ TEST_F(DescriptionTest, StatusBarPanelsRunToTheWindowsEdge) {
     EXPECT_EQ(left, kMainWindow.clientWidth);
 }
 
+TEST(FromAnsiTest, ShowsLatin1TextsAndTheSystemsUtf8Texts) {
+    struct Case {
+        const char* what;
+        std::string_view bytes;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {.what = "ascii",
+         .bytes = "Saving config.cfg failed",
+         .shown = u"Saving config.cfg failed"},
+        {.what = "latin-1 byte", .bytes = "caf\xE9 \xB0", .shown = u"caf\u00E9 \u00B0"},
+        {.what = "reason in French",
+         .bytes = "Permission non accord\xC3\xA9"
+                  "e",
+         .shown = u"Permission non accord\u00E9e"},
+        {.what = "path in Cyrillic",
+         .bytes = "/home/\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD",
+         .shown = u"/home/\u0438\u0432\u0430\u043D"},
+        {.what = "cut UTF-8 sequence", .bytes = "\xC3", .shown = u"\u00C3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FromAnsi(c.bytes), QString::fromUtf16(c.shown)) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace drovana::qt
