@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     drovana::LinuxPlatform platform;
     drovana::Tachograph tachograph(platform.ports());
     tachograph.setFirstStartLimits(options.firstStartLimits);
+    fontConfiguration.join();  // before anything asks for a font, the second copy's message too
     if (tachograph.FormCreate() == drovana::Tachograph::StartResult::AlreadyRunning) {
         QMessageBox::critical(nullptr, programName,
                               drovana::qt::FromAnsi(drovana::kAlreadyRunning));
@@ -77,7 +78,6 @@ int main(int argc, char** argv) {
     tachograph.SetRescueCopy(drovana::RescueFolder(),
                              drovana::RescueFileName(drovana::CurrentFolder()));
 
-    fontConfiguration.join();
     // Built when first opened: most runs never open it, and the start shows the window sooner.
     std::unique_ptr<drovana::qt::TForm3> hotkeyDialog;
     drovana::qt::TForm1 mainWindow(tachograph, [&]() -> drovana::qt::TForm3& {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -168,6 +171,23 @@ TEST_F(DescriptionTest, FlatEditsAreDrawnWithAThinLine) {
         if (control.kind == ControlKind::Edit && control.look.flat) {
             SCOPED_TRACE(std::string(control.name));
             ExpectThinLine(Child<QLineEdit>(*form1, control.name));
+        }
+    }
+}
+
+// The fonts are asked for by a family that is there, so that Qt need not search for one, and
+// without fallback fonts, so each must hold every character the program's texts can have.
+TEST_F(DescriptionTest, WindowFontsAreInstalledAndHoldAllOfLatin1) {
+    const QStringList installed = QFontDatabase::families();
+    for (const QFont& font : {DefaultFont(), EditFont(), HintFont()}) {
+        SCOPED_TRACE(font.family().toStdString());
+        EXPECT_TRUE(installed.contains(font.family()));
+        EXPECT_EQ(QFontInfo(font).family(), font.family());
+        const QFontMetrics metrics(font);
+        for (char32_t character = 0x20; character <= 0xFF; ++character) {
+            if (character < 0x7F || character >= 0xA0) {
+                EXPECT_TRUE(metrics.inFontUcs4(character)) << static_cast<unsigned>(character);
+            }
         }
     }
 }
