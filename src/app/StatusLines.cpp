@@ -1,6 +1,7 @@
 #include "app/StatusLines.h"
 
 #include <cmath>
+#include <utility>
 
 #include "tacho/TimeFormat.h"
 
@@ -19,20 +20,47 @@ std::int32_t RoundMinutesHalfEven(double minutes) {
     return TruncateMinutes(rounded);
 }
 
-StatusLines UpdateStatusLabels(const TachoAccounts& accounts, const TachoSettings& settings) {
-    const auto minutes = [](double value) { return FormatMinutes(TruncateMinutes(value)); };
+namespace {
+
+StatusLabels::Figures FiguresOf(const TachoAccounts& accounts, const TachoSettings& settings) {
+    return {.rest = TruncateMinutes(accounts.tacho_pause_time),
+            .day = TruncateMinutes(accounts.tacho_driving_time),
+            .week = TruncateMinutes(accounts.tacho_week_driving_time),
+            .twoWeeks = RoundMinutesHalfEven(accounts.tacho_twoweek_driving_time),
+            .dayMarks = accounts.ext_driving_hours_per_week,
+            .restLimit = settings.sleeping_time,
+            .dayLimit = settings.max_driving_time,
+            .weekLimit = settings.max_week_driving_time,
+            .twoWeeksLimit = settings.max_twoweek_driving_time};
+}
+
+StatusLines FormatLines(const StatusLabels::Figures& figures) {
+    const auto pair = [](std::int32_t done, std::int32_t limit) {
+        return FormatMinutes(done) + " (" + FormatMinutes(limit) + ")";
+    };
     StatusLines lines;
-    lines.label10 = "Rest time: " + minutes(accounts.tacho_pause_time) + " (" +
-                    FormatMinutes(settings.sleeping_time) + ")";
-    lines.label11 = "Full day drive time: " + minutes(accounts.tacho_driving_time) + " (" +
-                    FormatMinutes(settings.max_driving_time) + ")" +
-                    accounts.ext_driving_hours_per_week;
-    lines.label12 = "One week drive time: " + minutes(accounts.tacho_week_driving_time) + " (" +
-                    FormatMinutes(settings.max_week_driving_time) + ")";
-    lines.label13 = "Two weeks drive time: " +
-                    FormatMinutes(RoundMinutesHalfEven(accounts.tacho_twoweek_driving_time)) +
-                    " (" + FormatMinutes(settings.max_twoweek_driving_time) + ")";
+    lines.label10 = "Rest time: " + pair(figures.rest, figures.restLimit);
+    lines.label11 =
+        "Full day drive time: " + pair(figures.day, figures.dayLimit) + figures.dayMarks;
+    lines.label12 = "One week drive time: " + pair(figures.week, figures.weekLimit);
+    lines.label13 = "Two weeks drive time: " + pair(figures.twoWeeks, figures.twoWeeksLimit);
     return lines;
+}
+
+}  // namespace
+
+StatusLines UpdateStatusLabels(const TachoAccounts& accounts, const TachoSettings& settings) {
+    return FormatLines(FiguresOf(accounts, settings));
+}
+
+const StatusLines& StatusLabels::Update(const TachoAccounts& accounts,
+                                        const TachoSettings& settings) {
+    Figures figures = FiguresOf(accounts, settings);
+    if (figures != shown_) {
+        lines_ = FormatLines(figures);
+        shown_ = std::move(figures);
+    }
+    return lines_;
 }
 
 }  // namespace drovana

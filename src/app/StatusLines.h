@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "tacho/TachoAccounts.h"
@@ -16,6 +18,32 @@ struct StatusLines {
 };
 
 StatusLines UpdateStatusLabels(const TachoAccounts& accounts, const TachoSettings& settings);
+
+// UpdateStatusLabels for a caller that asks twice a second, mostly with nothing changed: the
+// lines are formatted again only when one of the whole minutes or marks they show has changed.
+class StatusLabels {
+public:
+    const StatusLines& Update(const TachoAccounts& accounts, const TachoSettings& settings);
+    const StatusLines& lines() const { return lines_; }
+
+    // What the lines are made of, as shown; equal figures give equal lines.
+    struct Figures {
+        std::int32_t rest = 0;
+        std::int32_t day = 0;
+        std::int32_t week = 0;
+        std::int32_t twoWeeks = 0;
+        std::string dayMarks;
+        std::int32_t restLimit = 0;
+        std::int32_t dayLimit = 0;
+        std::int32_t weekLimit = 0;
+        std::int32_t twoWeeksLimit = 0;
+        bool operator==(const Figures&) const = default;
+    };
+
+private:
+    std::optional<Figures> shown_;
+    StatusLines lines_;
+};
 
 // Nearest whole minute with halves to the even minute, saturating like TruncateMinutes.
 std::int32_t RoundMinutesHalfEven(double minutes);

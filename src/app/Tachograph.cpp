@@ -39,7 +39,7 @@ Tachograph::StartResult Tachograph::FormCreate() {
         KeepUnreadableConfig();
     }
     panel_.ShowSwitches();
-    status_lines_ = UpdateStatusLabels(accounts_, settings_);
+    status_labels_.Update(accounts_, settings_);
     panel_.FillEdits();
     allowed_.allowed_minutes = 60.0;
     allowed_.limit_reason.clear();
@@ -73,7 +73,7 @@ void Tachograph::Timer2Timer() {
     if (phase_ != Phase::Running) {
         return;
     }
-    status_lines_ = UpdateStatusLabels(accounts_, settings_);
+    status_labels_.Update(accounts_, settings_);
     if (!IsGameForeground(platform_.foreground)) {
         return;
     }

@@ -101,7 +101,7 @@ public:
 
     const std::string& label7() const { return label7_; }
     bool label14Visible() const { return label14_visible_; }
-    const StatusLines& statusLines() const { return status_lines_; }
+    const StatusLines& statusLines() const { return status_labels_.lines(); }
     // What went wrong last, for a non-blocking sign in the window: the last save that failed
     // (until a save succeeds again) or an error that ended the last tick early. Empty when all
     // is well.
@@ -153,7 +153,7 @@ private:
     Phase phase_ = Phase::Created;
     std::string label7_{kGameTimePrefix};
     bool label14_visible_ = false;
-    StatusLines status_lines_;
+    StatusLabels status_labels_;
     bool config_read_failed_ = false;
     std::string save_problem_;
     std::string start_problem_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace drovana {
 namespace {
 
@@ -55,6 +57,72 @@ TEST(UpdateStatusLabels, WritesBothWeekLines) {
         const StatusLines lines = UpdateStatusLabels(accounts, settings);
         EXPECT_EQ(lines.label12, c.label12) << c.name;
         EXPECT_EQ(lines.label13, c.label13) << c.name;
+    }
+}
+
+struct StatusChange {
+    const char* name;
+    std::function<void(TachoAccounts&, TachoSettings&)> make;
+    bool linesChange;
+};
+
+// The kept lines follow every figure they show, and only those: a fraction of a minute that is
+// cut off changes nothing.
+TEST(StatusLabels, FormatsAgainWhenAShownFigureChanges) {
+    const StatusChange changes[] = {
+        {.name = "rest",
+         .make = [](auto& a, auto&) { a.tacho_pause_time = 61; },
+         .linesChange = true},
+        {.name = "rest, a fraction more",
+         .make = [](auto& a, auto&) { a.tacho_pause_time = 61.7; },
+         .linesChange = false},
+        {.name = "day",
+         .make = [](auto& a, auto&) { a.tacho_driving_time = 5; },
+         .linesChange = true},
+        {.name = "day marks",
+         .make = [](auto& a, auto&) { a.ext_driving_hours_per_week = "*"; },
+         .linesChange = true},
+        {.name = "week",
+         .make = [](auto& a, auto&) { a.tacho_week_driving_time = 125; },
+         .linesChange = true},
+        {.name = "two weeks, half to the even minute",
+         .make = [](auto& a, auto&) { a.tacho_twoweek_driving_time = 0.5; },
+         .linesChange = false},
+        {.name = "two weeks, rounded up",
+         .make = [](auto& a, auto&) { a.tacho_twoweek_driving_time = 0.6; },
+         .linesChange = true},
+        {.name = "not shown",
+         .make = [](auto& a, auto&) { a.tacho_small_driving_time = 30; },
+         .linesChange = false},
+        {.name = "rest limit",
+         .make = [](auto&, auto& s) { s.sleeping_time = 600; },
+         .linesChange = true},
+        {.name = "day limit",
+         .make = [](auto&, auto& s) { s.max_driving_time = 600; },
+         .linesChange = true},
+        {.name = "week limit",
+         .make = [](auto&, auto& s) { s.max_week_driving_time = 3000; },
+         .linesChange = true},
+        {.name = "two weeks limit",
+         .make = [](auto&, auto& s) { s.max_twoweek_driving_time = 5000; },
+         .linesChange = true},
+    };
+    TachoAccounts accounts;
+    TachoSettings settings;
+    StatusLabels labels;
+    StatusLines before = labels.Update(accounts, settings);
+    for (const StatusChange& change : changes) {
+        change.make(accounts, settings);
+        const StatusLines& lines = labels.Update(accounts, settings);
+        const StatusLines expected = UpdateStatusLabels(accounts, settings);
+        EXPECT_EQ(lines.label10, expected.label10) << change.name;
+        EXPECT_EQ(lines.label11, expected.label11) << change.name;
+        EXPECT_EQ(lines.label12, expected.label12) << change.name;
+        EXPECT_EQ(lines.label13, expected.label13) << change.name;
+        const bool changed = lines.label10 != before.label10 || lines.label11 != before.label11 ||
+                             lines.label12 != before.label12 || lines.label13 != before.label13;
+        EXPECT_EQ(changed, change.linesChange) << change.name;
+        before = lines;
     }
 }
 

@@ -177,6 +177,20 @@ TEST_F(SoundProcessPlayerTest, HelperEndsAtOnceWhenItsParentHasGoneAlready) {
     EXPECT_EQ(run.exitCode, sound_helper::kExitOrphan) << run.err;
 }
 
+TEST_F(SoundProcessPlayerTest, AfterAFallbackToTheDummyDriverLaterHelpersGoStraightToIt) {
+    put("short.wav", 300);
+    put("long.wav", 5000);
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    player_.play("short.wav", kPlaySync);
+    ASSERT_TRUE(testing::WaitUntil([] { return Helpers().empty(); }, 10s));
+    player_.play("long.wav", kPlayAsync);
+    const std::string environment =
+        testing::ReadFileBytes("/proc/" + std::to_string(PlayingHelper()) + "/environ");
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_NE(environment.find(std::string("SDL_AUDIODRIVER=dummy") + '\0'), std::string::npos);
+    EXPECT_EQ(environment.find("no-such-driver"), std::string::npos);
+}
+
 TEST_F(SoundProcessPlayerTest, MissingOrUnstartableHelperIsSilentAndImmediate) {
     put("one_second.wav", 1000);
     testing::WriteFileBytes(dir_.file("not-executable"), "#!/bin/sh\nsleep 1\n");

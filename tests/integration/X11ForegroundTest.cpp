@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <array>
 #include <functional>
 
 #include "SimWindow.h"
@@ -221,6 +222,21 @@ TEST_F(X11ForegroundTest, PublishedActiveWindowIsFollowedWithoutAskingTheServerA
         change.make();
         EXPECT_EQ(titleSoon(change.expected), change.expected) << change.what;
     }
+}
+
+// Another user of the connection (the key state) waits for an answer: the events that came
+// before it are read off the socket then, and still count at the next call.
+TEST_F(X11ForegroundTest, ChangeReadAlongWithAnAnswerOnTheSameConnectionShows) {
+    const Window active = other_.window();
+    other_.setWmName(active, "Text editor");
+    other_.setActiveWindowProperty(active);
+    ASSERT_EQ(foreground_.foregroundTitle(), "Text editor");
+    ASSERT_EQ(foreground_.foregroundTitle(), "Text editor");
+
+    other_.setWmName(active, std::string(kGameTitle));
+    std::array<char, 32> keys{};
+    XQueryKeymap(connection_.display(), keys.data());
+    EXPECT_EQ(foreground_.foregroundTitle(), kGameTitle);
 }
 
 TEST(X11ForegroundUnderWindowManager, FollowsTheActiveWindowItPublishes) {

@@ -1,24 +1,41 @@
 #include "app/qt/Fonts.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 
 namespace drovana::qt {
 namespace {
 
-QFont MakeFont(const QString& family, const QStringList& fallbacks, QFont::StyleHint hint) {
-    QFont::insertSubstitutions(family, fallbacks);
+// The first installed one of `families`. Qt would try them in turn by itself, but each one that
+// is missing costs it a fontconfig sort of all fonts, and the window asks for its fonts before it
+// is first shown. With none installed, Qt's own substitution picks.
+QString FirstInstalled(const QStringList& families) {
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& family : families) {
+        if (installed.contains(family, Qt::CaseInsensitive)) {
+            return family;
+        }
+    }
+    QFont::insertSubstitutions(families.front(), families.mid(1));
+    return families.front();
+}
+
+QFont MakeFont(const QString& family, QFont::StyleHint hint) {
     QFont font(family);
     font.setStyleHint(hint);
     font.setPixelSize(11);
+    // The window's texts are Latin-1, which each of these fonts holds whole: no other font has to
+    // be found for missing characters.
+    font.setStyleStrategy(QFont::NoFontMerging);
     return font;
 }
 
 }  // namespace
 
 QFont DefaultFont() {
-    QFont font =
-        MakeFont("MS Sans Serif", {"Liberation Sans", "Arial", "Nimbus Sans", "DejaVu Sans"},
-                 QFont::SansSerif);
+    static const QString family =
+        FirstInstalled({"MS Sans Serif", "Liberation Sans", "Arial", "Nimbus Sans", "DejaVu Sans"});
+    QFont font = MakeFont(family, QFont::SansSerif);
     // The fallbacks run a little wider than the bitmap font the layout was drawn for; this keeps
     // the longest captions inside their fixed label widths.
     font.setLetterSpacing(QFont::PercentageSpacing, 96);
@@ -26,16 +43,18 @@ QFont DefaultFont() {
 }
 
 QFont EditFont() {
-    QFont font = MakeFont("Courier New", {"Liberation Mono", "Nimbus Mono PS", "DejaVu Sans Mono"},
-                          QFont::TypeWriter);
+    static const QString family =
+        FirstInstalled({"Courier New", "Liberation Mono", "Nimbus Mono PS", "DejaVu Sans Mono"});
+    QFont font = MakeFont(family, QFont::TypeWriter);
     // Set, so that the edits do not take the narrower spacing of the window's font.
     font.setLetterSpacing(QFont::PercentageSpacing, 100);
     return font;
 }
 
 QFont HintFont() {
-    return MakeFont("Segoe UI", {"Liberation Sans", "Nimbus Sans", "DejaVu Sans"},
-                    QFont::SansSerif);
+    static const QString family =
+        FirstInstalled({"Segoe UI", "Liberation Sans", "Nimbus Sans", "DejaVu Sans"});
+    return MakeFont(family, QFont::SansSerif);
 }
 
 }  // namespace drovana::qt

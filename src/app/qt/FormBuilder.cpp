@@ -6,11 +6,25 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <QToolButton>
 
 #include "app/qt/Fonts.h"
 
 namespace drovana::qt {
+
+QString FromAnsi(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    if (!utf8.hasError()) {
+        return decoded;
+    }
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 namespace {
 
 Qt::Alignment ToAlignment(Align align) {

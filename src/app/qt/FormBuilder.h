@@ -9,10 +9,10 @@
 
 namespace drovana::qt {
 
-// Program texts are Windows-1252 bytes; Latin-1 covers the ones the windows use.
-inline QString FromAnsi(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
+// A program text for the window. The program's own texts are Windows-1252 bytes, of which the
+// windows use the Latin-1 ones; texts the system hands out (error reasons in the user's language,
+// paths) are UTF-8, and are shown as such.
+QString FromAnsi(std::string_view text);
 
 // Gives `form` the described window's name, caption and fixed client size, and a child widget
 // per control, named as the control (ClickArea rows make none: the form takes those clicks).

@@ -86,6 +86,10 @@ void TForm1::findControls() {
     Label13 = &Child<QLabel>(*this, "Label13");
     Label14 = &Child<QLabel>(*this, "Label14");
     problemLabel_ = &Child<QLabel>(*this, "SaveProblem");
+    lineLabels_ = {Label10, Label11, Label12, Label13, Label7};
+    for (std::size_t i = 0; i < lineLabels_.size(); ++i) {
+        shownLines_[i] = ToAnsi(lineLabels_[i]->text());
+    }
     for (std::size_t i = 0; i < edits_.size(); ++i) {
         edits_[i] = &Child<QLineEdit>(*this, kLimitEdits[i]);
         checkBoxes_[i] = &Child<QCheckBox>(*this, kSwitchBoxes[i]);
@@ -156,11 +160,11 @@ void TForm1::refreshSettingsPanel() {
 
 void TForm1::refreshFromCore() {
     const StatusLines& lines = tachograph_.statusLines();
-    Label10->setText(FromAnsi(lines.label10));
-    Label11->setText(FromAnsi(lines.label11));
-    Label12->setText(FromAnsi(lines.label12));
-    Label13->setText(FromAnsi(lines.label13));
-    Label7->setText(FromAnsi(tachograph_.label7()));
+    showLine(0, lines.label10);
+    showLine(1, lines.label11);
+    showLine(2, lines.label12);
+    showLine(3, lines.label13);
+    showLine(4, tachograph_.label7());
     Label14->setVisible(tachograph_.label14Visible());
     const QString problem = FromAnsi(tachograph_.problem());
     if (problem != problemLabel_->toolTip()) {  // eliding lays the text out: not at every tick
@@ -168,6 +172,15 @@ void TForm1::refreshFromCore() {
     }
     problemLabel_->setVisible(!problem.isEmpty());
     ShowNotices(tachograph_.TakeNotices(), *RxTrayIcon1);
+}
+
+// Every tick refreshes the lines, mostly with the texts they already show: those are not
+// converted and handed to the label again.
+void TForm1::showLine(std::size_t line, const std::string& text) {
+    if (shownLines_[line] != text) {
+        shownLines_[line] = text;
+        lineLabels_[line]->setText(FromAnsi(text));
+    }
 }
 
 void TForm1::Timer2Timer() {

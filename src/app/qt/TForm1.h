@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <string>
 
 class QCheckBox;
 class QLabel;
@@ -58,6 +59,7 @@ private:
     void followTray(bool trayPresent);
     void RxTrayIcon1Click(Qt::MouseButton button);
     void refreshSettingsPanel();
+    void showLine(std::size_t line, const std::string& text);
     void showSaveFailure(const std::string& error);
     void leave();
 
@@ -73,6 +75,9 @@ private:
     QLabel* Label13 = nullptr;
     QLabel* Label14 = nullptr;
     QLabel* problemLabel_ = nullptr;
+    // Label10 to Label13, then Label7, and the text each shows.
+    std::array<QLabel*, 5> lineLabels_{};
+    std::array<std::string, 5> shownLines_;
     std::array<QLineEdit*, 5> edits_{};
     QToolButton* SpeedButton1 = nullptr;
     QToolButton* SpeedButton2 = nullptr;

@@ -14,9 +14,9 @@ namespace drovana::qt {
 
 QIcon ProgramIcon() {
     QIcon icon;
-    // Read as PNG without guessing: guessing loads every image format plugin to ask it.
+    // Read as BMP without guessing: guessing loads every image format plugin to ask it.
     for (int size : {16, 24, 32, 48}) {
-        QImageReader reader(QString(":/icons/drovana-%1.png").arg(size), "png");
+        QImageReader reader(QString(":/icons/drovana-%1.bmp").arg(size), "bmp");
         reader.setAutoDetectImageFormat(false);
         icon.addPixmap(QPixmap::fromImage(reader.read()));
     }

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fontconfig/fontconfig.h>
 #include <malloc.h>
 
 #include "app/ProgramOptions.h"
@@ -40,6 +42,12 @@ int main(int argc, char** argv) {
     // mappings, returned at once when freed, where glibc would otherwise raise the threshold
     // after the first and keep later ones in the heap.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // The program's threads (Qt's X and D-Bus readers, the reader of the font configuration
+    // below) allocate little: one heap for all of them, not one each.
+    mallopt(M_ARENA_MAX, 1);
+    // fontconfig reads its whole configuration when the first font is asked for, which the
+    // window's edits do while they are built: it reads it here, beside the application's set-up.
+    std::jthread fontConfiguration([] { FcInit(); });
     QApplication application(argc, argv);
     const QString programName = drovana::qt::FromAnsi(drovana::kProgramName);
     QApplication::setApplicationName(programName);
@@ -59,6 +67,7 @@ int main(int argc, char** argv) {
     drovana::LinuxPlatform platform;
     drovana::Tachograph tachograph(platform.ports());
     tachograph.setFirstStartLimits(options.firstStartLimits);
+    fontConfiguration.join();  // before anything asks for a font, the second copy's message too
     if (tachograph.FormCreate() == drovana::Tachograph::StartResult::AlreadyRunning) {
         QMessageBox::critical(nullptr, programName,
                               drovana::qt::FromAnsi(drovana::kAlreadyRunning));

@@ -222,6 +222,10 @@ bool SdlSoundPlayer::usable() const {
     return device_ && device_->usable();
 }
 
+bool SdlSoundPlayer::onFallbackDriver() const {
+    return device_ && device_->onDummyDriver;
+}
+
 std::optional<std::chrono::nanoseconds> SdlSoundPlayer::start(
     const std::optional<std::string>& wav) {
     if (!usable()) {

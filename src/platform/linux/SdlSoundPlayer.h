@@ -27,6 +27,9 @@ public:
     // Whether the library is loaded and an audio driver (at worst the dummy one) started.
     bool usable() const;
 
+    // Whether it plays on SDL's dummy driver for want of a usable audio device.
+    bool onFallbackDriver() const;
+
     // Starts a WAV file's bytes, or the default tone for nullopt, in place of any sound playing.
     // Its length, or nullopt when nothing sounds: no playable WAV file, no output.
     std::optional<std::chrono::nanoseconds> start(const std::optional<std::string>& wav);

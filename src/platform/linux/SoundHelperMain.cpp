@@ -99,7 +99,9 @@ int main(int argc, char** argv) {
         return protocol::kExitNoAudio;
     }
     if (const auto length = player.start(wav)) {
-        Report(std::to_string(std::chrono::ceil<std::chrono::milliseconds>(*length).count()));
+        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(*length).count();
+        Report(std::to_string(milliseconds) +
+               (player.onFallbackDriver() ? std::string(" ") + protocol::kFallbackWord : ""));
         player.waitForEnd();
         Report(protocol::kEndedLine);
     }

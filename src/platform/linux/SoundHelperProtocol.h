@@ -6,11 +6,11 @@
 //   drovana-sound --parent PID --file   standard input holds the WAV file's bytes
 //   drovana-sound --parent PID --tone   the default tone
 //
-// Once the sound is decoded and the output open, the helper writes its length in whole
-// milliseconds (rounded up) and a newline to descriptor 3, plays it to its end, writes "end" and
-// a newline, closes its output and exits with 0. Nothing sounds (no playable WAV file): it
-// writes nothing and exits with 0. It ends at once when PID is not its parent, and with its
-// parent's end.
+// Once the sound is decoded and the output open, the helper writes a line to descriptor 3: the
+// length in whole milliseconds (rounded up), followed by " fallback" when it found no usable audio
+// device and plays on SDL's dummy driver. It plays the sound to its end, writes the line "end",
+// closes its output and exits with 0. Nothing sounds (no playable WAV file): it writes nothing
+// and exits with 0. It ends at once when PID is not its parent, and with its parent's end.
 namespace drovana::sound_helper {
 
 inline constexpr const char* kProgramName = "drovana-sound";
@@ -19,6 +19,7 @@ inline constexpr const char* kFileOption = "--file";
 inline constexpr const char* kToneOption = "--tone";
 inline constexpr int kStatusFd = 3;
 inline constexpr const char* kEndedLine = "end";
+inline constexpr const char* kFallbackWord = "fallback";
 
 inline constexpr int kExitPlayed = 0;
 inline constexpr int kExitUsage = 2;

@@ -28,6 +28,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace protocol = sound_helper;
 
+// Once a helper has found no usable audio device, the later ones go straight to SDL's dummy
+// driver: no probing of the devices (and their complaints on stderr) at every sound.
+const std::string kDummyDriver = "SDL_AUDIODRIVER=dummy";
+
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -81,23 +85,41 @@ public:
         ::posix_spawn_file_actions_destroy(&actions_);
     }
 
-    // The started process, or the error number.
-    int spawn(const std::vector<std::string>& arguments, pid_t& pid) const {
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
+    // Starts the process with this program's environment, `replaced` (NAME=value) put in place
+    // of its variable when given; 0 or the error number.
+    int spawn(const std::vector<std::string>& arguments, const std::string& replaced,
+              pid_t& pid) const {
+        std::vector<char*> argv = Pointers(arguments);
+        std::vector<char*> environment;
+        const std::string_view name = std::string_view(replaced).substr(0, replaced.find('=') + 1);
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            if (replaced.empty() || !std::string_view(*variable).starts_with(name)) {
+                environment.push_back(*variable);
+            }
         }
-        argv.push_back(nullptr);
+        if (!replaced.empty()) {
+            environment.push_back(const_cast<char*>(replaced.c_str()));
+        }
+        environment.push_back(nullptr);
         return ::posix_spawn(&pid, arguments.front().c_str(), &actions_, &attributes_, argv.data(),
-                             environ);
+                             environment.data());
     }
 
 private:
+    static std::vector<char*> Pointers(const std::vector<std::string>& texts) {
+        std::vector<char*> pointers;
+        for (const std::string& text : texts) {
+            pointers.push_back(const_cast<char*>(text.c_str()));
+        }
+        pointers.push_back(nullptr);
+        return pointers;
+    }
+
     posix_spawn_file_actions_t actions_;
     posix_spawnattr_t attributes_;
 };
 
-// The length the helper reports: whole milliseconds and a newline.
+// The length the helper reports, in whole milliseconds.
 std::optional<std::chrono::milliseconds> ParseLength(std::string_view line) {
     std::int64_t milliseconds = -1;
     const auto parsed = std::from_chars(line.data(), line.data() + line.size(), milliseconds);
@@ -167,6 +189,12 @@ public:
         return reportedAt_ - startedAt_;
     }
 
+    // Whether it played on SDL's dummy driver for want of a usable audio device.
+    bool onFallback() const {
+        const std::lock_guard lock(mutex_);
+        return onFallback_;
+    }
+
     // Whether its sound has been played to the end.
     bool soundEnded() const {
         const std::lock_guard lock(mutex_);
@@ -208,8 +236,12 @@ private:
             return;
         }
         {
+            const std::string_view report(*line);
+            const auto space = report.find(' ');
             const std::lock_guard lock(mutex_);
-            length_ = ParseLength(*line);
+            length_ = ParseLength(report.substr(0, space));
+            onFallback_ = space != std::string_view::npos &&
+                          report.substr(space + 1) == protocol::kFallbackWord;
             reportedAt_ = Clock::now();
             changed_.notify_all();
         }
@@ -249,6 +281,7 @@ private:
     std::string pending_;  // read from the pipe, not yet a whole line; the reaper's own
     std::optional<std::chrono::milliseconds> length_;
     Clock::time_point reportedAt_;
+    bool onFallback_ = false;
     bool ended_ = false;  // the sound has been played
     bool reaped_ = false;
     int exitStatus_ = 0;
@@ -277,15 +310,21 @@ void SoundProcessPlayer::finish(std::unique_ptr<Helper>& helper) {
         return;
     }
     helper->end();
-    lastStartDelay_ = helper->startDelay();
-    unavailable_ = unavailable_ || helper->foundNoAudio();  // it has said so on stderr
+    learnFrom(*helper);
     helper.reset();
+}
+
+void SoundProcessPlayer::learnFrom(const Helper& helper) {
+    lastStartDelay_ = helper.startDelay();
+    unavailable_ = unavailable_ || helper.foundNoAudio();  // it has said so on stderr
+    dummyDriverOnly_ = dummyDriverOnly_ || helper.onFallback();
 }
 
 void SoundProcessPlayer::cutOff() {
     if (helper_ && helper_->soundEnded()) {
         // Only closing its output: it may let the last buffer play out and exit by itself.
         finish(closing_);
+        learnFrom(*helper_);
         closing_ = std::move(helper_);
     } else {
         finish(helper_);
@@ -305,7 +344,7 @@ void SoundProcessPlayer::start(const std::optional<std::string>& wav,
     const int failed = SpawnPlan(input.get(), statusWrite.get())
                            .spawn({helperPath_, protocol::kParentOption, std::to_string(::getpid()),
                                    wav ? protocol::kFileOption : protocol::kToneOption},
-                                  pid);
+                                  dummyDriverOnly_ ? kDummyDriver : "", pid);
     if (failed != 0) {
         std::cerr << "drovana: cannot start the sound player " << helperPath_ << ": "
                   << std::strerror(failed) << "; sounds stay silent\n";
@@ -327,7 +366,7 @@ void SoundProcessPlayer::play(std::string_view name, int flags) {
             // Once its sound has ended the helper closes its output (SDL lets the last buffer
             // drain, some 50 ms) and exits, reaped by its thread; a stuck one is ended here.
             const bool ended = helper_->waitForEnd(bounds_);
-            lastStartDelay_ = helper_->startDelay();
+            learnFrom(*helper_);
             if (!ended) {
                 finish(helper_);
             }

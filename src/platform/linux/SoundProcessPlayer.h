@@ -47,6 +47,8 @@ private:
                std::chrono::steady_clock::time_point requestedAt);
     // Ends the helper (killing it unless it has ended) and waits until it is reaped.
     void finish(std::unique_ptr<Helper>& helper);
+    // What a helper has reported that holds for the later ones too.
+    void learnFrom(const Helper& helper);
     // Before a new sound: kills the helper still playing; one whose sound has ended may finish
     // closing its output.
     void cutOff();
@@ -57,6 +59,7 @@ private:
     std::unique_ptr<Helper> helper_;   // the last one started, until finished
     std::unique_ptr<Helper> closing_;  // the one before, its sound played, closing its output
     bool unavailable_ = false;         // no helper can start, or no audio output at all
+    bool dummyDriverOnly_ = false;     // no usable audio device: SDL's dummy driver keeps lengths
     std::optional<std::chrono::nanoseconds> lastStartDelay_;
 };
 

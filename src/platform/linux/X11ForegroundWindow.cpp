@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstring>
@@ -129,6 +130,8 @@ std::string X11ForegroundWindow::foregroundTitle() {
     }
     if (!rootWatched_) {
         XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
+        activeAtom_ = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        netNameAtom_ = XInternAtom(display, "_NET_WM_NAME", False);
         rootWatched_ = true;
     }
     if (changedSinceLastLook(display)) {
@@ -157,8 +160,9 @@ std::string X11ForegroundWindow::foregroundTitle() {
 }
 
 bool X11ForegroundWindow::changedSinceLastLook(Display* display) {
-    const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    if (!eventsMayWait(display)) {
+        return false;
+    }
     const Window root = DefaultRootWindow(display);
     bool changed = false;
     while (XPending(display) > 0) {  // reads what has arrived, never waits
@@ -168,15 +172,27 @@ bool X11ForegroundWindow::changedSinceLastLook(Display* display) {
         const bool onPath = std::find(watched_.begin(), watched_.end(), window) != watched_.end();
         if (event.type == PropertyNotify) {
             const Atom name = event.xproperty.atom;
-            changed = changed || (window == root && name == active) ||
-                      (onPath && (name == netName || name == XA_WM_NAME));
+            changed = changed || (window == root && name == activeAtom_) ||
+                      (onPath && (name == netNameAtom_ || name == XA_WM_NAME));
         } else if (event.type == DestroyNotify || event.type == ReparentNotify) {
             changed = changed || onPath ||
                       std::find(watched_.begin(), watched_.end(), event.xdestroywindow.window) !=
                           watched_.end();
         }
     }
+    readAllBefore_ = XNextRequest(display);
     return changed;
+}
+
+// Cheaper than XPending (two reads of the socket and its locking) at every tick. Looking at the
+// socket is not enough after a request, here or by another user of the connection: waiting for
+// its answer has read the events that came before it off the socket into a queue.
+bool X11ForegroundWindow::eventsMayWait(Display* display) const {
+    if (XNextRequest(display) != readAllBefore_ || XQLength(display) > 0) {
+        return true;
+    }
+    pollfd connection{.fd = ConnectionNumber(display), .events = POLLIN, .revents = 0};
+    return poll(&connection, 1, 0) != 0;
 }
 
 // Stops watching the windows no longer on the path; those that are gone meanwhile do not matter.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -172,6 +175,23 @@ TEST_F(DescriptionTest, FlatEditsAreDrawnWithAThinLine) {
     }
 }
 
+// The fonts are asked for by a family that is there, so that Qt need not search for one, and
+// without fallback fonts, so each must hold every character the program's texts can have.
+TEST_F(DescriptionTest, WindowFontsAreInstalledAndHoldAllOfLatin1) {
+    const QStringList installed = QFontDatabase::families();
+    for (const QFont& font : {DefaultFont(), EditFont(), HintFont()}) {
+        SCOPED_TRACE(font.family().toStdString());
+        EXPECT_TRUE(installed.contains(font.family()));
+        EXPECT_EQ(QFontInfo(font).family(), font.family());
+        const QFontMetrics metrics(font);
+        for (char32_t character = 0x20; character <= 0xFF; ++character) {
+            if (character < 0x7F || character >= 0xA0) {
+                EXPECT_TRUE(metrics.inFontUcs4(character)) << static_cast<unsigned>(character);
+            }
+        }
+    }
+}
+
 TEST_F(DescriptionTest, HotkeyDialogIsBuiltAsDescribed) {
     form3->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form3.get()));
@@ -192,6 +212,31 @@ TEST_F(DescriptionTest, StatusBarPanelsRunToTheWindowsEdge) {
         left += label.width();
     }
     EXPECT_EQ(left, kMainWindow.clientWidth);
+}
+
+TEST(FromAnsiTest, ShowsLatin1TextsAndTheSystemsUtf8Texts) {
+    struct Case {
+        const char* what;
+        std::string_view bytes;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {.what = "ascii",
+         .bytes = "Saving config.cfg failed",
+         .shown = u"Saving config.cfg failed"},
+        {.what = "latin-1 byte", .bytes = "caf\xE9 \xB0", .shown = u"caf\u00E9 \u00B0"},
+        {.what = "reason in French",
+         .bytes = "Permission non accord\xC3\xA9"
+                  "e",
+         .shown = u"Permission non accord\u00E9e"},
+        {.what = "path in Cyrillic",
+         .bytes = "/home/\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD",
+         .shown = u"/home/\u0438\u0432\u0430\u043D"},
+        {.what = "cut UTF-8 sequence", .bytes = "\xC3", .shown = u"\u00C3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FromAnsi(c.bytes), QString::fromUtf16(c.shown)) << c.what;
+    }
 }
 
 }  // namespace

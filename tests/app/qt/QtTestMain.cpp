@@ -9,5 +9,6 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
+    Q_INIT_RESOURCE(drovana);  // the icons, as the program registers them
     return RUN_ALL_TESTS();
 }
