@@ -88,15 +88,17 @@ tasks_sum() {  # pid: "cpu-ns switches" summed over the threads
     echo "$total_ns $total_switches"
 }
 rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
-# While the program runs: each sound helper's peak resident memory (VmHWM, read as late in its
-# life as the sampling catches it) and its libraries, one line "pid kB libraries" per helper.
+# While the program runs: each sound helper's peak resident memory (VmHWM), its libraries and
+# the CPU time its threads have used, read as late in its life as the sampling catches it: a
+# line "pid kB libraries cpu-ns" per helper and sample.
 watch_helpers() {  # output-file
-    local helper hwm libs
+    local helper hwm libs cpu
     while kill -0 "$main_pid" 2>/dev/null; do
         for helper in $(pgrep -P "$main_pid" -x drovana-sound); do
             hwm=$(awk '/^VmHWM/ { print $2 }' "/proc/$helper/status" 2>/dev/null) || continue
             libs=$(libraries "$helper" 2>/dev/null) || continue
-            [ -n "$hwm" ] && echo "$helper $hwm $libs"
+            cpu=$(tasks_sum "$helper" 2>/dev/null | cut -d' ' -f1) || continue
+            [ -n "$hwm" ] && [ -n "$cpu" ] && echo "$helper $hwm $libs $cpu"
         done
         sleep 0.02
     done >>"$1"
@@ -153,7 +155,12 @@ libs_minimal=$(libraries "$minimal_pid")
 sim_pid=$!
 pids+=("$sim_pid")
 sleep 3
+helper_lines_before=$(wc -l <"$work/helpers")
 sample counting
+helper_lines_after=$(wc -l <"$work/helpers")
+# The helpers' own CPU time over the counting sample (each helper's last reading).
+helpers_counting_cpu=$(sed -n "$((helper_lines_before + 1)),${helper_lines_after}p" "$work/helpers" |
+    awk -v s="$seconds" '{ last[$1] = $4 } END { for (p in last) t += last[p]; printf "%.4f", 100 * t / (s * 1e9) }')
 alerts=$(grep -c 'line: ATTENTION' "$work/sim.log" || true)
 
 lines_after() { [ "$(grep -c 'line:' "$work/sim.log" || true)" -gt "$1" ]; }
@@ -210,6 +217,7 @@ $(cut -d' ' -f1-3 /proc/loadavg) at the end; Xvfb, openbox and trayer of its own
 | Wake-ups, no game window, after the sounds | $after_wake /s | $after_mwake /s | | ≤ 3 /s: $(verdict "$after_wake" 3) |
 | CPU, counting beside drovana-sim ($alerts alerts) | $counting_cpu % | $counting_mcpu % | | |
 | Wake-ups, counting | $counting_wake /s | $counting_mwake /s | | |
+| CPU, counting: the sound helpers beside it | $helpers_counting_cpu % | | | |
 | Shared libraries mapped, before / after sounds | $libs_main_before / $libs_main_after | $libs_minimal | | |
 | Sound helper while a sound plays: resident memory at most ($helpers_seen sounds sampled) | $(mb "$helper_hwm") | | | |
 | Sound helper: shared libraries mapped | $helper_libs | | | |

@@ -89,7 +89,7 @@ bool HaveXdotool() {
     return attributes != INVALID_FILE_ATTRIBUTES;
 }
 
-bool RunUnixCommand(const std::string& shellCommand) {
+bool RunUnixCommand(const std::string& shellCommand, std::chrono::milliseconds timeout) {
     // Wine starts a Unix program but gives no handle to wait on, so the shell leaves a mark
     // when the command has ended.
     const std::string mark = "/tmp/" + UniqueName("drovana-unix-done");
@@ -104,13 +104,14 @@ bool RunUnixCommand(const std::string& shellCommand) {
     const UniqueHandle processHandle(process.hProcess);  // may be empty for a Unix program
     const UniqueHandle threadHandle(process.hThread);
     const std::string markSeenFromWine = "Z:" + mark;
-    for (int i = 0; i < 200; ++i) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    do {
         if (::GetFileAttributesA(markSeenFromWine.c_str()) != INVALID_FILE_ATTRIBUTES) {
             ::DeleteFileA(markSeenFromWine.c_str());
             return true;
         }
         ::Sleep(100);
-    }
+    } while (std::chrono::steady_clock::now() < until);
     return false;
 }
 

@@ -30,8 +30,9 @@ UniqueHandle StartProcessWithOutput(std::wstring commandLine, const std::wstring
 long WaitForExit(const UniqueHandle& process, std::chrono::milliseconds timeout);
 
 // Runs a /bin/sh command line (Wine starts Unix programs by their path; quote with single
-// quotes) and waits for it to end. False when it cannot start or does not end within 20 s.
-bool RunUnixCommand(const std::string& shellCommand);
+// quotes) and waits for it to end. False when it cannot start or does not end within `timeout`.
+bool RunUnixCommand(const std::string& shellCommand,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // Runs xdotool with these arguments (Wine starts Unix programs by their path; the arguments go
 // through /bin/sh, so quote with single quotes) and waits for it to end. False when xdotool is

@@ -9,10 +9,39 @@
 namespace drovana::win32 {
 namespace {
 
-UniqueFont MakeFont(const char* face, int weight) {
-    return UniqueFont(::CreateFontA(-11, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                    DEFAULT_PITCH | FF_DONTCARE, face));
+// A function of user32 that older Windows versions lack; nullptr there.
+template <typename Function>
+Function User32Function(const char* name) {
+    HMODULE user32 = ::GetModuleHandleA("user32.dll");
+    FARPROC found = user32 != nullptr ? ::GetProcAddress(user32, name) : nullptr;
+    // Through the generic function pointer type, which any function pointer converts to.
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
+int SystemDpi() {
+    int dpi = 0;
+    if (HDC screen = ::GetDC(nullptr)) {
+        dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+        ::ReleaseDC(nullptr, screen);
+    }
+    return dpi > 0 ? dpi : kDefaultDpi;
+}
+
+void AdjustFrameForDpi(RECT& frame, DWORD style, DWORD exStyle, int dpi) {
+    using Adjust = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi = User32Function<Adjust>("AdjustWindowRectExForDpi");
+    if (adjustForDpi == nullptr ||
+        !adjustForDpi(&frame, style, FALSE, exStyle, static_cast<UINT>(dpi))) {
+        ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    }
+}
+
+// 8 points: 11 pixels at 96 DPI, 13 at 120, 16 at 144. Never more than 11 pixels scaled, so a
+// caption takes no more of its fixed-size label than at 96 DPI (17 pixels at 144 would).
+UniqueFont MakeFont(const char* face, int weight, int dpi) {
+    return UniqueFont(::CreateFontA(-::MulDiv(8, dpi, 72), 0, 0, 0, weight, FALSE, FALSE, FALSE,
+                                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face));
 }
 
 TOOLINFOA ToolOf(HWND control, const std::string* text) {
@@ -27,9 +56,27 @@ TOOLINFOA ToolOf(HWND control, const std::string* text) {
 
 }  // namespace
 
-Fonts Fonts::Create() {
-    return Fonts{MakeFont("MS Sans Serif", FW_NORMAL), MakeFont("MS Sans Serif", FW_BOLD),
-                 MakeFont("Courier New", FW_NORMAL), MakeFont("Segoe UI", FW_NORMAL)};
+int WindowDpi(HWND window) {
+    using GetDpi = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = User32Function<GetDpi>("GetDpiForWindow");
+    const UINT dpi = getDpiForWindow != nullptr ? getDpiForWindow(window) : 0;
+    return dpi != 0 ? static_cast<int>(dpi) : SystemDpi();
+}
+
+int Scaled(int pixels, int dpi) {
+    return ::MulDiv(pixels, dpi, kDefaultDpi);
+}
+
+Place Scaled(const Place& place, int dpi) {
+    const int left = Scaled(place.left, dpi);
+    const int top = Scaled(place.top, dpi);
+    return {left, top, Scaled(place.left + place.width, dpi) - left,
+            Scaled(place.top + place.height, dpi) - top};
+}
+
+Fonts Fonts::Create(int dpi) {
+    return Fonts{MakeFont("MS Sans Serif", FW_NORMAL, dpi), MakeFont("MS Sans Serif", FW_BOLD, dpi),
+                 MakeFont("Courier New", FW_NORMAL, dpi), MakeFont("Segoe UI", FW_NORMAL, dpi)};
 }
 
 HWND MakeControl(HWND parent, const char* windowClass, std::string_view text, DWORD style,
@@ -45,10 +92,10 @@ HWND MakeControl(HWND parent, const char* windowClass, std::string_view text, DW
     return control;
 }
 
-HWND MakeEtchedLine(HWND parent, Place place, LineEdge edge, int id) {
+Place EtchedLinePlace(Place place, LineEdge edge) {
+    // An etched edge is two pixels at any scale.
     const int top = edge == LineEdge::Top ? place.top : place.top + place.height - 2;
-    return MakeControl(parent, "STATIC", "", SS_ETCHEDHORZ, {place.left, top, place.width, 2}, id,
-                       nullptr);
+    return {place.left, top, place.width, 2};
 }
 
 void DrawFlatButton(const DRAWITEMSTRUCT& item, COLORREF textColour) {
@@ -66,9 +113,9 @@ void DrawFlatButton(const DRAWITEMSTRUCT& item, COLORREF textColour) {
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
-RECT CentredWindowRect(int clientWidth, int clientHeight, DWORD style, DWORD exStyle) {
+RECT CentredWindowRect(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int dpi) {
     RECT frame{0, 0, clientWidth, clientHeight};
-    ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    AdjustFrameForDpi(frame, style, exStyle, dpi);
     RECT work{};
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     const int width = frame.right - frame.left;

@@ -33,30 +33,45 @@ private:
     HFONT font_ = nullptr;
 };
 
-// The fonts of the windows, all 11 pixels high.
+// The layouts are in pixels at this DPI (100 %).
+inline constexpr int kDefaultDpi = 96;
+
+// The DPI of the screen the window is on; the system's where Windows cannot tell per window
+// (before Windows 10).
+int WindowDpi(HWND window);
+
+// A length in pixels at 96 DPI, in pixels at `dpi`.
+int Scaled(int pixels, int dpi);
+// A place at 96 DPI, at `dpi`. Its edges are scaled, so that controls that touch at 96 DPI
+// still touch.
+Place Scaled(const Place& place, int dpi);
+
+// The fonts of the windows, all 8 points (11 pixels high at 96 DPI).
 struct Fonts {
     UniqueFont normal;  // "MS Sans Serif"
     UniqueFont bold;    // "MS Sans Serif", bold
     UniqueFont edit;    // "Courier New"
     UniqueFont hint;    // "Segoe UI"
 
-    static Fonts Create();
+    static Fonts Create(int dpi);
 };
 
 // A child control at a position of its parent's client area, in the given font.
 HWND MakeControl(HWND parent, const char* windowClass, std::string_view text, DWORD style,
                  Place place, int id, HFONT font, DWORD exStyle = 0);
 
-// A bevel drawn as one etched line along the top or the bottom edge of its rectangle.
+// A bevel is drawn as one etched line (SS_ETCHEDHORZ) along the top or the bottom edge of its
+// rectangle; where that line lies.
 enum class LineEdge { Top, Bottom };
-HWND MakeEtchedLine(HWND parent, Place place, LineEdge edge, int id = -1);
+Place EtchedLinePlace(Place place, LineEdge edge);
 
 // Paints an owner-drawn flat button ("speed button"): no frame until pressed, the caption in
 // `textColour` (greyed while disabled).
 void DrawFlatButton(const DRAWITEMSTRUCT& item, COLORREF textColour);
 
-// The window's frame around a client area of this size, centred on the work area.
-RECT CentredWindowRect(int clientWidth, int clientHeight, DWORD style, DWORD exStyle);
+// The window's frame around a client area of this size, centred on the work area; the frame's
+// metrics are those at `dpi`.
+RECT CentredWindowRect(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int dpi);
 
 std::string WindowText(HWND window);
 

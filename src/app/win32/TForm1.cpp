@@ -56,12 +56,10 @@ ATOM RegisterForm1Class(HINSTANCE instance, HICON icon, HICON smallIcon, WNDPROC
 
 }  // namespace
 
-TForm1::TForm1(HINSTANCE instance, Tachograph& tachograph, TForm3& hotkeyDialog, MessageLoop& loop,
-               const Fonts& fonts)
+TForm1::TForm1(HINSTANCE instance, Tachograph& tachograph, TForm3& hotkeyDialog, MessageLoop& loop)
     : tachograph_(tachograph),
       hotkeyDialog_(hotkeyDialog),
       loop_(loop),
-      fonts_(fonts),
       controls_(kMainWindow, kForm1FirstControl) {
     icon_ = static_cast<HICON>(::LoadImageA(instance, MAKEINTRESOURCEA(kIconResource), IMAGE_ICON,
                                             ::GetSystemMetrics(SM_CXICON),
@@ -72,7 +70,7 @@ TForm1::TForm1(HINSTANCE instance, Tachograph& tachograph, TForm3& hotkeyDialog,
     RegisterForm1Class(instance, icon_, smallIcon_, &FormWindowProc<TForm1>);
     window_ = CreateForm(instance, kWindowClass, kMainWindow, kStyle, kExStyle, this);
     RxTrayIcon1 = std::make_unique<TrayIcon>(window_, kTrayMessage, smallIcon_);
-    controls_.build(window_, fonts_);
+    scale_.build(window_, controls_);
     problemTip_ = MakeToolTip(window_, control("SaveProblem"));
     for (std::size_t i = 0; i < kLimitEdits.size(); ++i) {
         ::SetWindowSubclass(control(kLimitEdits[i]), &TForm1::EditProc, i,
@@ -118,6 +116,10 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DRAWITEM:
             controls_.drawFlatButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
+        case WM_DPICHANGED:
+            scale_.change(window_, controls_, HIWORD(wParam),
+                          *reinterpret_cast<const RECT*>(lParam));
+            return 0;
         case WM_CTLCOLORSTATIC: {
             const ControlDescription* label =
                 controls_.find(::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));

@@ -23,8 +23,7 @@ class TForm3;
 // into. Every rule lives in the Tachograph; this class binds the controls to it.
 class TForm1 {
 public:
-    TForm1(HINSTANCE instance, Tachograph& tachograph, TForm3& hotkeyDialog, MessageLoop& loop,
-           const Fonts& fonts);
+    TForm1(HINSTANCE instance, Tachograph& tachograph, TForm3& hotkeyDialog, MessageLoop& loop);
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
     ~TForm1();
@@ -66,8 +65,8 @@ private:
     Tachograph& tachograph_;
     TForm3& hotkeyDialog_;
     MessageLoop& loop_;
-    const Fonts& fonts_;
     FormControls controls_;
+    FormScale scale_;
     HWND window_ = nullptr;
     HICON icon_ = nullptr;
     HICON smallIcon_ = nullptr;

@@ -23,8 +23,8 @@ void ShowText(HWND control, const std::string& text) {
 
 }  // namespace
 
-TForm3::TForm3(HINSTANCE instance, Tachograph& tachograph, const Fonts& fonts)
-    : tachograph_(tachograph), fonts_(fonts), controls_(kHotkeyDialog, kForm3FirstControl) {
+TForm3::TForm3(HINSTANCE instance, Tachograph& tachograph)
+    : tachograph_(tachograph), controls_(kHotkeyDialog, kForm3FirstControl) {
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = &FormWindowProc<TForm3>;
@@ -34,7 +34,7 @@ TForm3::TForm3(HINSTANCE instance, Tachograph& tachograph, const Fonts& fonts)
     windowClass.lpszClassName = kWindowClass;
     ::RegisterClassExA(&windowClass);
     window_ = CreateForm(instance, kWindowClass, kHotkeyDialog, kStyle, kExStyle, this);
-    controls_.build(window_, fonts_);
+    scale_.build(window_, controls_);
 }
 
 TForm3::~TForm3() {
@@ -113,7 +113,8 @@ LRESULT TForm3::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDOWN: {
             // Edit1 is disabled, so clicks on it reach the dialog.
             const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            const RECT area = ToRect(FindControl(kHotkeyDialog, "Edit1Image").place);
+            const RECT area =
+                ToRect(Scaled(FindControl(kHotkeyDialog, "Edit1Image").place, scale_.dpi()));
             if (::PtInRect(&area, at)) {
                 tachograph_.recorder().Edit1ImageClick();
                 refreshFromRecorder();
@@ -123,6 +124,10 @@ LRESULT TForm3::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DRAWITEM:
             controls_.drawFlatButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
+        case WM_DPICHANGED:
+            scale_.change(window_, controls_, HIWORD(wParam),
+                          *reinterpret_cast<const RECT*>(lParam));
+            return 0;
         case WM_CLOSE:
             close();
             return 0;

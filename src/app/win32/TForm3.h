@@ -16,7 +16,7 @@ class MessageLoop;
 // The hotkey dialog: records a chord by key names and stores it as the hotkey.
 class TForm3 {
 public:
-    TForm3(HINSTANCE instance, Tachograph& tachograph, const Fonts& fonts);
+    TForm3(HINSTANCE instance, Tachograph& tachograph);
     TForm3(const TForm3&) = delete;
     TForm3& operator=(const TForm3&) = delete;
     ~TForm3();
@@ -43,8 +43,8 @@ private:
     HWND control(std::string_view name) const { return ::GetDlgItem(window_, controls_.id(name)); }
 
     Tachograph& tachograph_;
-    const Fonts& fonts_;
     FormControls controls_;
+    FormScale scale_;
     HWND window_ = nullptr;
 };
 

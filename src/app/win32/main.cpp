@@ -78,10 +78,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
-    const drovana::win32::Fonts fonts = drovana::win32::Fonts::Create();
     drovana::win32::MessageLoop loop;
-    drovana::win32::TForm3 hotkeyDialog(instance, tachograph, fonts);
-    drovana::win32::TForm1 mainWindow(instance, tachograph, hotkeyDialog, loop, fonts);
+    drovana::win32::TForm3 hotkeyDialog(instance, tachograph);
+    drovana::win32::TForm1 mainWindow(instance, tachograph, hotkeyDialog, loop);
     loop.setKeyPreview([&](const MSG& message) {
         return hotkeyDialog.PreviewKey(message) || mainWindow.PreviewKey(message);
     });
