@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -346,8 +346,9 @@ void SoundProcessPlayer::start(const std::optional<std::string>& wav,
                                    wav ? protocol::kFileOption : protocol::kToneOption},
                                   dummyDriverOnly_ ? kDummyDriver : "", pid);
     if (failed != 0) {
-        std::cerr << "drovana: cannot start the sound player " << helperPath_ << ": "
-                  << std::strerror(failed) << "; sounds stay silent\n";
+        // Not through <iostream>, whose set-up would cost the program 0.3 MB at every start.
+        std::fprintf(stderr, "drovana: cannot start the sound player %s: %s; sounds stay silent\n",
+                     helperPath_.c_str(), std::strerror(failed));
         unavailable_ = true;
         return;
     }
