@@ -140,7 +140,9 @@ TEST_F(SoundProcessPlayerTest, NoDescriptorOfTheProgramReachesTheHelper) {
     std::error_code error;
     for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
         open.push_back(std::stoi(fd.path().filename().string()));
-        EXPECT_NE(std::filesystem::read_symlink(fd.path(), error), pipeName) << fd.path();
+        // The helper's own descriptors come and go as its audio starts: one listed may be shut.
+        std::error_code shutMeanwhile;
+        EXPECT_NE(std::filesystem::read_symlink(fd.path(), shutMeanwhile), pipeName) << fd.path();
     }
     EXPECT_FALSE(error) << error.message();
     for (const int expected : {0, 1, 2, sound_helper::kStatusFd}) {

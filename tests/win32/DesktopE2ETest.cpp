@@ -209,8 +209,12 @@ TEST_F(DesktopE2ETest, MinuteOfDrivingIsBookedAndSavedOnTheSixthCountingTick) {
     ::ShowWindow(main, SW_SHOW);
     ::SetForegroundWindow(main);
     ::Sleep(1000);
-    EXPECT_TRUE(RunUnixCommand("import -window \\\"$(xdotool search --name '" + kMainTitle +
-                               "' | head -n 1)\\\" '" + DROVANA_ARTIFACTS +
+    // By Wine's X id: a search of the window tree dies on windows that vanish meanwhile, and
+    // import without a window waits for a click on one.
+    std::string id;
+    ASSERT_TRUE(WaitFor([&] { return !(id = XWindowOf(main)).empty(); }, 5s))
+        << "no X window for " << kMainTitle;
+    EXPECT_TRUE(RunUnixCommand("import -window " + id + " '" + DROVANA_ARTIFACTS +
                                "/win32-main-window.png'"));
 }
 
