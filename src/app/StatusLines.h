@@ -20,7 +20,7 @@ struct StatusLines {
 StatusLines UpdateStatusLabels(const TachoAccounts& accounts, const TachoSettings& settings);
 
 // UpdateStatusLabels for a caller that asks twice a second, mostly with nothing changed: the
-// lines are formatted again only when one of the whole minutes or marks they show has changed.
+// lines are formatted again only when one of the minutes, marks or limits they show has changed.
 class StatusLabels {
 public:
     const StatusLines& Update(const TachoAccounts& accounts, const TachoSettings& settings);
