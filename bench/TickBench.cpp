@@ -1,5 +1,6 @@
 // A counting tick with the fake platform (waits are recorded, not slept) against the number of
-// catalogue entries. Each entry is a minutes-left and a driving-done alert file.
+// catalogue entries. Each entry is a minutes-left and a driving-done alert file. And the tick
+// with no game window in front, which runs twice a second all day.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -32,6 +33,23 @@ void CountingTick(benchmark::State& state) {
     }
 }
 BENCHMARK(CountingTick)->Arg(0)->Arg(10)->Arg(100)->Arg(1000);
+
+void IdleTick(benchmark::State& state) {
+    drovana::fake::FakePlatform fake;
+    drovana::Tachograph tacho(fake.ports());
+    tacho.FormCreate();
+    std::size_t ticks = 0;
+    for (auto _ : state) {
+        tacho.Timer2Timer();
+        // The fake records each look at the window in front; cleared now and then, as pausing
+        // the clock at every tick would cost more than the tick.
+        if (++ticks % 4096 == 0) {
+            fake.log.calls.clear();
+        }
+    }
+    benchmark::DoNotOptimize(tacho.statusLines());
+}
+BENCHMARK(IdleTick);
 
 }  // namespace
 
