@@ -61,11 +61,14 @@ using Length = std::optional<std::chrono::nanoseconds>;
 
 class SdlSoundPlayerTest : public ::testing::Test {
 protected:
-    // How long the sound started last took to end.
-    Clock::duration timeToEnd() {
+    // Starts the sound and waits for its end; `took` is counted from before the start, as the
+    // sound's length is: the start itself may be slow on a busy machine.
+    Length play(const std::optional<std::string>& wav, Clock::duration& took) {
         const auto start = Clock::now();
+        const Length length = player_.start(wav);
         player_.waitForEnd();
-        return Clock::now() - start;
+        took = Clock::now() - start;
+        return length;
     }
 
     SdlSoundPlayer player_;
@@ -80,21 +83,22 @@ TEST_F(SdlSoundPlayerTest, EveryFormatIsConvertedAndPlaysForItsLength) {
                           {.name = "stereo48k", .format = {48000, 2, 16}},
                           {.name = "mono8bit", .format = {8000, 1, 8}}};
     for (const Case& c : cases) {
-        const Length length = player_.start(MakeWav(0.6, c.format));
+        Clock::duration took{};
+        const Length length = play(MakeWav(0.6, c.format), took);
         ASSERT_TRUE(length) << c.name;
         const double lengthMs = std::chrono::duration<double, std::milli>(*length).count();
         EXPECT_NEAR(lengthMs, 600.0, 1.0) << c.name;
-        const auto took = timeToEnd();
         EXPECT_GE(took, milliseconds(600)) << c.name;
         EXPECT_LT(took, milliseconds(3000)) << c.name;
     }
 }
 
 TEST_F(SdlSoundPlayerTest, NoFileGivesTheDefaultTone) {
-    const Length length = player_.start(std::nullopt);
+    Clock::duration took{};
+    const Length length = play(std::nullopt, took);
     ASSERT_TRUE(length);
     EXPECT_EQ(*length, milliseconds(SdlSoundPlayer::kDefaultToneMilliseconds));
-    EXPECT_GE(timeToEnd(), milliseconds(SdlSoundPlayer::kDefaultToneMilliseconds));
+    EXPECT_GE(took, milliseconds(SdlSoundPlayer::kDefaultToneMilliseconds));
 }
 
 TEST_F(SdlSoundPlayerTest, FileThatIsNoPlayableWavPlaysNothing) {

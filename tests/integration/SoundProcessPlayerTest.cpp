@@ -61,10 +61,21 @@ protected:
         player.play(name, flags);
         return Clock::now() - start;
     }
-    // The one helper playing now.
+    // The one helper playing now. posix_spawn returns once the helper's exec has let go of this
+    // process's memory, which can be before the kernel has given the new program its name and
+    // environment: until then it is not seen as a helper, and its environment reads empty.
     static pid_t PlayingHelper() {
-        const auto helpers = Helpers();
-        EXPECT_EQ(helpers.size(), 1U);
+        std::vector<testing::ProcessEntry> helpers;
+        EXPECT_TRUE(testing::WaitUntil(
+            [&] {
+                helpers = Helpers();
+                return helpers.size() == 1 &&
+                       !testing::ReadFileBytes("/proc/" + std::to_string(helpers.front().pid) +
+                                               "/environ")
+                            .empty();
+            },
+            5s))
+            << helpers.size() << " helpers";
         return helpers.empty() ? -1 : helpers.front().pid;
     }
 
