@@ -38,9 +38,9 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(drovana);
     // Past a file-size limit a write must fail (and the save report it), not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    // Decoded sounds are large and short-lived: a fixed threshold keeps them in their own
-    // mappings, returned at once when freed, where glibc would otherwise raise the threshold
-    // after the first and keep later ones in the heap.
+    // A sound file's bytes are large and short-lived (read, then handed to the sound helper): a
+    // fixed threshold keeps them in their own mappings, returned at once when freed, where glibc
+    // would otherwise raise the threshold after the first and keep later ones in the heap.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // The program's threads (Qt's X and D-Bus readers, the reader of the font configuration
     // below) allocate little: one heap for all of them, not one each.
