@@ -65,20 +65,6 @@ std::optional<std::string> ResolveRegularFile(std::string_view name) {
     return std::nullopt;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 std::string ErrnoText(int code) {
     std::array<char, 256> buffer{};
     return ::strerror_r(code, buffer.data(), buffer.size());  // GNU form: returns the text

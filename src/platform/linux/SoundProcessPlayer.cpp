@@ -32,20 +32,6 @@ namespace protocol = sound_helper;
 // driver: no probing of the devices (and their complaints on stderr) at every sound.
 const std::string kDummyDriver = "SDL_AUDIODRIVER=dummy";
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // What the helper reads on its standard input: the file's bytes in memory of their own (the
 // program never waits for the helper to take them), or nothing for the default tone.
 UniqueFd SoundInput(const std::optional<std::string>& wav) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <utility>
 
 namespace drovana {
@@ -28,5 +29,8 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Writes all of `bytes` to `fd`, going on after interruptions; false on any failure.
+bool WriteAll(int fd, std::string_view bytes);
 
 }  // namespace drovana
