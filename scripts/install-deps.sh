@@ -11,7 +11,7 @@ source "$(dirname "$0")/apt-packages.sh"
 
 # MinGW: the Linux packages carry the Windows game plugin too (for games under Proton).
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libsdl2-dev libx11-dev libxtst-dev
-    libfontconfig-dev scdoc g++-mingw-w64-x86-64)
+    scdoc g++-mingw-w64-x86-64)
 run_packages=(fonts-liberation2 fonts-dejavu-core sox espeak-ng)
 demo_packages=(xvfb xserver-xephyr xauth x11-utils openbox trayer xdotool imagemagick)
 test_packages=(
@@ -20,6 +20,7 @@ test_packages=(
     xvfb xauth x11-utils x11-xkb-utils openbox trayer xdotool wmctrl imagemagick
     dpkg-dev file desktop-file-utils lintian appstream
     dbus-daemon dunst
+    libxdamage-dev
 )
 
 packages=("${build_packages[@]}" "${run_packages[@]}")

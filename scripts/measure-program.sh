@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Measures the real program beside the minimal Qt 6 Widgets program of bench/startup, both built
 # RelWithDebInfo with the same flags, on a private Xvfb with openbox and a tray, and prints the
-# table of docs/performance.md: start to window viewable (from X events) and the CPU time used by
-# then, CPU time (/proc/PID/task/*/schedstat) and wake-ups (context switches) with no game window
-# and while counting beside drovana-sim, resident memory before and after sounds, shared
-# libraries mapped, the sound helper's memory while a sound plays and the time from a play to its
+# table of docs/performance.md: start to window viewable and to its first paint (from X events)
+# and the CPU time used by viewable, CPU time (/proc/PID/task/*/schedstat) and wake-ups (context
+# switches) with no game window and while counting beside drovana-sim, resident memory before
+# and after sounds, shared libraries mapped, the sound helper's memory while a sound plays and the time from a play to its
 # output being open (bench/SoundStartBench.cpp), and the hotkey's latency. Figures only; the
 # budgets are compared, never enforced.
 #
@@ -133,6 +133,8 @@ start_main=$(cut -d' ' -f1 "$work/main.ms" | median)
 start_minimal=$(cut -d' ' -f1 "$work/minimal.ms" | median)
 start_cpu_main=$(cut -d' ' -f2 "$work/main.ms" | median)
 start_cpu_minimal=$(cut -d' ' -f2 "$work/minimal.ms" | median)
+painted_main=$(cut -d' ' -f3 "$work/main.ms" | median)
+painted_minimal=$(cut -d' ' -f3 "$work/minimal.ms" | median)
 
 # --- the long run: both side by side ----------------------------------------------------------
 (cd "$work/data" && exec "$program") >/dev/null 2>>"$work/program.log" &
@@ -209,6 +211,7 @@ $(cut -d' ' -f1-3 /proc/loadavg) at the end; Xvfb, openbox and trayer of its own
 |---|---|---|---|---|
 | Start to window viewable, median of $starts interleaved | $start_main ms | $start_minimal ms | $start_ratio | ≤ 1.3: $(verdict "$start_ratio" 1.3) |
 | CPU time used by then, median | $start_cpu_main ms | $start_cpu_minimal ms | $(ratio "$start_cpu_main" "$start_cpu_minimal") | |
+| Start to the window's first paint, median | $painted_main ms | $painted_minimal ms | $(ratio "$painted_main" "$painted_minimal") | |
 | Resident memory before any sound | $(mb "$rss_main_before") | $(mb "$rss_minimal") | $before_ratio | ≤ 1.1: $(verdict "$before_ratio" 1.1) |
 | Resident memory after the alerts and status reports | $(mb "$rss_main_after") | $(mb "$rss_minimal_after") | $after_ratio | ≤ 1.1: $(verdict "$after_ratio" 1.1) |
 | CPU, no game window | $idle_cpu % | $idle_mcpu % | | ≤ 0.03 %: $(verdict "$idle_cpu" 0.03) |

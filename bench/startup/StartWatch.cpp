@@ -1,9 +1,11 @@
-// startwatch TITLE PROGRAM [ARGS...]: starts PROGRAM, prints the milliseconds from the start to
-// the moment its top-level window titled TITLE is viewable (mapped, frame and all), as X events
-// report it, and the CPU milliseconds its threads had used by then (less swayed by a busy
-// machine than the wall clock); then ends the program with SIGTERM and waits for it. Exit status
-// 1 on failure.
+// startwatch TITLE PROGRAM [ARGS...]: starts PROGRAM and prints three figures: the milliseconds
+// from the start to the moment its top-level window titled TITLE is viewable (mapped, frame and
+// all), as X events report it; the CPU milliseconds its threads had used by then (less swayed by a
+// busy machine than the wall clock); and the milliseconds to the first drawing into that window
+// (its first paint, from the DAMAGE extension). Then ends the program with SIGTERM and waits for
+// it. Exit status 1 on failure.
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -81,57 +84,87 @@ int main(int argc, char** argv) {
         return 1;
     }
     XSetErrorHandler(IgnoreErrors);
+    int damageEvent = 0;
+    int damageError = 0;
+    if (XDamageQueryExtension(display, &damageEvent, &damageError) == 0) {
+        std::fprintf(stderr, "startwatch: the X server has no DAMAGE extension\n");
+        return 1;
+    }
     const Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
     XSync(display, False);
 
     const auto started = Clock::now();
+    const auto since = [&] {
+        return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    };
     const pid_t child = Start(argv + 2);
-    std::set<Window> clients;  // top-level windows created since the start
-    const auto found = [&] {
+    std::set<Window> clients;               // top-level windows created since the start
+    std::map<Window, double> firstDrawing;  // milliseconds, per client
+    const auto wantedShown = [&]() -> Window {
         for (const Window window : clients) {
             if (TitleOf(display, window) == wanted && Viewable(display, window)) {
-                return true;
+                return window;
             }
         }
-        return false;
+        return 0;
     };
-    bool shown = false;
-    const auto deadline = started + std::chrono::seconds(30);
-    while (!shown && Clock::now() < deadline) {
+    // Handles the next event, waiting at most 100 ms for one.
+    const auto next = [&] {
         if (XPending(display) == 0) {
             pollfd socket{ConnectionNumber(display), POLLIN, 0};
             ::poll(&socket, 1, 100);
             if (XPending(display) == 0) {
-                shown = found() || shown;
-                continue;
+                return false;
             }
         }
         XEvent event{};
         XNextEvent(display, &event);
-        if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
+        if (event.type == damageEvent + XDamageNotify) {
+            const Window window = reinterpret_cast<XDamageNotifyEvent*>(&event)->drawable;
+            firstDrawing.try_emplace(window, since());
+        } else if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
             const Window window = event.xcreatewindow.window;
             clients.insert(window);
             XSelectInput(display, window, StructureNotifyMask | PropertyChangeMask);
-            shown = found();  // it may have been mapped before the selection took effect
-        } else if (event.type == MapNotify || event.type == PropertyNotify ||
-                   event.type == ReparentNotify) {
-            shown = found();
+            XDamageCreate(display, window, XDamageReportNonEmpty);
         }
+        return true;
+    };
+    const auto deadline = started + std::chrono::seconds(30);
+    const auto ended = [&] {
         int status = 0;
-        if (!shown && ::waitpid(child, &status, WNOHANG) == child) {
+        if (::waitpid(child, &status, WNOHANG) == child) {
             std::fprintf(stderr, "startwatch: %s ended before its window showed\n", argv[2]);
+            return true;
+        }
+        return false;
+    };
+    // Checked after every event and every quiet 100 ms: a window may have been mapped before the
+    // selection on it took effect.
+    Window shown = 0;
+    while (shown == 0 && Clock::now() < deadline) {
+        next();
+        shown = wantedShown();
+        if (shown == 0 && ended()) {
             return 1;
         }
     }
-    const auto took = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    const double took = since();
     const double cpu = CpuMilliseconds(child);
+    while (shown != 0 && !firstDrawing.contains(shown) && Clock::now() < deadline) {
+        next();
+    }
     ::kill(child, SIGTERM);
     ::waitpid(child, nullptr, 0);
-    if (!shown) {
+    if (shown == 0) {
         std::fprintf(stderr, "startwatch: no viewable window \"%s\"\n", wanted.c_str());
         return 1;
     }
-    std::printf("%.1f %.1f\n", took, cpu);
+    if (!firstDrawing.contains(shown)) {
+        std::fprintf(stderr, "startwatch: \"%s\" was never drawn\n", wanted.c_str());
+        return 1;
+    }
+    std::printf("%.1f %.1f %.1f\n", took, cpu, firstDrawing.at(shown));
     return 0;
 }

@@ -7,8 +7,8 @@ namespace drovana::qt {
 namespace {
 
 // The first installed one of `families`. Qt would try them in turn by itself, but each one that
-// is missing costs it a fontconfig sort of all fonts, and the window asks for its fonts before it
-// is first shown. With none installed, Qt's own substitution picks.
+// is missing costs it a fontconfig sort of all fonts, before the window's first paint. With none
+// installed, Qt's own substitution picks.
 QString FirstInstalled(const QStringList& families) {
     const QStringList installed = QFontDatabase::families();
     for (const QString& family : families) {

@@ -197,9 +197,8 @@ void ApplyControl(QWidget& widget, const ControlDescription& control) {
         widget.setFocusPolicy(Qt::NoFocus);
     }
     widget.setEnabled(control.start.enabled);
-    if (!control.start.shown) {
-        widget.hide();
-    }
+    // Shown with the form, or at once when the form is shown already.
+    widget.setVisible(control.start.shown);
 }
 
 }  // namespace
@@ -213,16 +212,24 @@ QRect ToRect(const Place& place) {
     return {place.left, place.top, place.width, place.height};
 }
 
-void BuildForm(QWidget& form, const WindowDescription& window) {
+void BuildWindow(QWidget& form, const WindowDescription& window) {
     form.setObjectName(FromAnsi(window.name));
     form.setWindowTitle(FromAnsi(window.caption));
     form.setFixedSize(window.clientWidth, window.clientHeight);
+}
+
+void BuildControls(QWidget& form, const WindowDescription& window) {
     form.setFont(DefaultFont());
     for (const ControlDescription& control : window.controls) {
         if (QWidget* widget = MakeWidget(form, window, control)) {
             ApplyControl(*widget, control);
         }
     }
+}
+
+void BuildForm(QWidget& form, const WindowDescription& window) {
+    BuildWindow(form, window);
+    BuildControls(form, window);
 }
 
 }  // namespace drovana::qt

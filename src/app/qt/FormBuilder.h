@@ -17,6 +17,9 @@ QString FromAnsi(std::string_view text);
 // Gives `form` the described window's name, caption and fixed client size, and a child widget
 // per control, named as the control (ClickArea rows make none: the form takes those clicks).
 void BuildForm(QWidget& form, const WindowDescription& window);
+// BuildForm in two steps: the window itself, which needs no font, then its controls, which do.
+void BuildWindow(QWidget& form, const WindowDescription& window);
+void BuildControls(QWidget& form, const WindowDescription& window);
 
 // The child built for that control.
 template <typename Widget>

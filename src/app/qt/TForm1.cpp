@@ -39,18 +39,16 @@ std::string ToAnsi(const QString& text) {
 
 }  // namespace
 
-TForm1::TForm1(Tachograph& tachograph, HotkeyDialog hotkeyDialog, TrayPresent trayPresent)
+TForm1::TForm1(Tachograph& tachograph, HotkeyDialog hotkeyDialog, TrayPresent trayPresent,
+               Controls controls)
     : QWidget(nullptr),
       tachograph_(tachograph),
       hotkeyDialog_(std::move(hotkeyDialog)),
       trayPresent_(std::move(trayPresent)) {
-    BuildForm(*this, kMainWindow);
+    BuildWindow(*this, kMainWindow);
     followTray(trayPresent_());
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
-
-    findControls();
-    bindSettingsPanel();
 
     RxTrayIcon1 = MakeTrayIcon(this);
     // An XEmbed icon's clicks come from TrayClicks; a status-notifier icon (D-Bus) reports
@@ -70,12 +68,29 @@ TForm1::TForm1(Tachograph& tachograph, HotkeyDialog hotkeyDialog, TrayPresent tr
     Timer2->setInterval(500);
     Timer2->setTimerType(Qt::CoarseTimer);
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
-    Timer2->start();
 
-    refreshFromCore();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+    if (controls == Controls::Now) {
+        buildControls();
+    }
+}
+
+void TForm1::showAtStart() {
+    show();  // the map request leaves at once
+    if (!controlsBuilt_) {
+        buildControls();
+    }
+}
+
+void TForm1::buildControls() {
+    BuildControls(*this, kMainWindow);
+    findControls();
+    bindSettingsPanel();
+    controlsBuilt_ = true;
+    refreshFromCore();
+    Timer2->start();  // its ticks show on the controls
 }
 
 void TForm1::findControls() {

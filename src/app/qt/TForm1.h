@@ -32,8 +32,17 @@ public:
     // The hotkey dialog, asked for at each "Hotkey config" click: it need not exist before.
     using HotkeyDialog = std::function<TForm3&()>;
 
+    // Later: the controls are built by showAtStart(), after the window has been shown.
+    enum class Controls { Now, Later };
+
     TForm1(Tachograph& tachograph, HotkeyDialog hotkeyDialog,
-           TrayPresent trayPresent = &QSystemTrayIcon::isSystemTrayAvailable);
+           TrayPresent trayPresent = &QSystemTrayIcon::isSystemTrayAvailable,
+           Controls controls = Controls::Now);
+
+    // Shows the window, then builds its controls (Controls::Later) while the window manager
+    // maps it. The controls need the fonts, whose set-up is most of the start; the first paint,
+    // in the event loop, draws them all.
+    void showAtStart();
 
     // The user's close: runs the close order; false (and the window stays as it was) when
     // saving failed, unless the user then chose to quit without saving.
@@ -52,6 +61,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildControls();
     void findControls();
     void bindSettingsPanel();
     void Timer2Timer();
@@ -67,6 +77,7 @@ private:
     HotkeyDialog hotkeyDialog_;
     TrayPresent trayPresent_;
     bool closing_ = false;
+    bool controlsBuilt_ = false;
 
     QLabel* Label7 = nullptr;
     QLabel* Label10 = nullptr;

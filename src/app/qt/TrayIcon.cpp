@@ -1,5 +1,6 @@
 #include "app/qt/TrayIcon.h"
 
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -24,7 +25,9 @@ QIcon ProgramIcon() {
 }
 
 QSystemTrayIcon* MakeTrayIcon(QObject* parent) {
-    auto* tray = new QSystemTrayIcon(ProgramIcon(), parent);
+    // The program's start has made the icon for its windows already.
+    const QIcon windowIcon = QGuiApplication::windowIcon();
+    auto* tray = new QSystemTrayIcon(windowIcon.isNull() ? ProgramIcon() : windowIcon, parent);
     tray->setObjectName("RxTrayIcon1");
     tray->setToolTip(FromAnsi(kProgramName));
     return tray;

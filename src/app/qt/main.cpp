@@ -7,10 +7,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <fontconfig/fontconfig.h>
 #include <malloc.h>
 
 #include "app/ProgramOptions.h"
@@ -42,12 +40,9 @@ int main(int argc, char** argv) {
     // fixed threshold keeps them in their own mappings, returned at once when freed, where glibc
     // would otherwise raise the threshold after the first and keep later ones in the heap.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    // The program's threads (Qt's X and D-Bus readers, the reader of the font configuration
-    // below) allocate little: one heap for all of them, not one each.
+    // The program's threads (Qt's X and D-Bus readers, the sound helpers' reapers) allocate
+    // little: one heap for all of them, not one each.
     mallopt(M_ARENA_MAX, 1);
-    // fontconfig reads its whole configuration when the first font is asked for, which the
-    // window's edits do while they are built: it reads it here, beside the application's set-up.
-    std::jthread fontConfiguration([] { FcInit(); });
     QApplication application(argc, argv);
     const QString programName = drovana::qt::FromAnsi(drovana::kProgramName);
     QApplication::setApplicationName(programName);
@@ -67,7 +62,6 @@ int main(int argc, char** argv) {
     drovana::LinuxPlatform platform;
     drovana::Tachograph tachograph(platform.ports());
     tachograph.setFirstStartLimits(options.firstStartLimits);
-    fontConfiguration.join();  // before anything asks for a font, the second copy's message too
     if (tachograph.FormCreate() == drovana::Tachograph::StartResult::AlreadyRunning) {
         QMessageBox::critical(nullptr, programName,
                               drovana::qt::FromAnsi(drovana::kAlreadyRunning));
@@ -80,12 +74,16 @@ int main(int argc, char** argv) {
 
     // Built when first opened: most runs never open it, and the start shows the window sooner.
     std::unique_ptr<drovana::qt::TForm3> hotkeyDialog;
-    drovana::qt::TForm1 mainWindow(tachograph, [&]() -> drovana::qt::TForm3& {
-        if (!hotkeyDialog) {
-            hotkeyDialog = std::make_unique<drovana::qt::TForm3>(tachograph, &platform.keyLayout());
-        }
-        return *hotkeyDialog;
-    });
+    drovana::qt::TForm1 mainWindow(
+        tachograph,
+        [&]() -> drovana::qt::TForm3& {
+            if (!hotkeyDialog) {
+                hotkeyDialog =
+                    std::make_unique<drovana::qt::TForm3>(tachograph, &platform.keyLayout());
+            }
+            return *hotkeyDialog;
+        },
+        &QSystemTrayIcon::isSystemTrayAvailable, drovana::qt::TForm1::Controls::Later);
 
     // A signal or the end of the desktop session closes like the close box (save, then backup),
     // but never stays: a save that fails leaves the accounts in the rescue copy.
@@ -95,6 +93,8 @@ int main(int argc, char** argv) {
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &mainWindow,
                      [&mainWindow](QSessionManager&) { mainWindow.endProgram(); });
 
-    mainWindow.show();
+    // Shown before its controls are built: the window manager maps the window while the fonts
+    // are set up, and the loop's first paint draws the whole window.
+    mainWindow.showAtStart();
     return QApplication::exec();
 }

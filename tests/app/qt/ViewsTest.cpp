@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QToolButton>
 #include <vector>
@@ -128,6 +129,32 @@ TEST_F(ViewsTest, EscapeFromAnEditLeavesTheScreen) {
     EXPECT_TRUE(form1->isMinimized());
     EXPECT_FALSE(form1->isHidden());
     EXPECT_EQ(edit4->text(), "660");
+}
+
+// The program's start shows the window before it builds the controls; the window it ends with is
+// the one built at once, control for control and pixel for pixel.
+TEST_F(ViewsTest, WindowShownBeforeItsControlsEndsAsTheOneBuiltAtOnce) {
+    TForm1 later(
+        tacho, [this]() -> TForm3& { return *form3; }, &QSystemTrayIcon::isSystemTrayAvailable,
+        TForm1::Controls::Later);
+    EXPECT_TRUE(later.findChildren<QWidget*>().isEmpty());
+    later.showAtStart();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&later));
+
+    const QList<QWidget*> expected = form1->findChildren<QWidget*>();
+    const QList<QWidget*> built = later.findChildren<QWidget*>();
+    ASSERT_EQ(built.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i]->objectName().toStdString());
+        EXPECT_EQ(built[i]->objectName(), expected[i]->objectName());
+        EXPECT_STREQ(built[i]->metaObject()->className(), expected[i]->metaObject()->className());
+        EXPECT_EQ(built[i]->geometry(), expected[i]->geometry());
+        EXPECT_EQ(built[i]->isVisible(), expected[i]->isVisible());
+        EXPECT_EQ(built[i]->isEnabled(), expected[i]->isEnabled());
+    }
+    EXPECT_TRUE(Control<QLabel>(later, "Label10")->isVisible());
+    EXPECT_FALSE(Control<QLabel>(later, "Label14")->isVisible());
+    EXPECT_EQ(later.grab().toImage(), form1->grab().toImage());
 }
 
 // A tray host that goes away after the start must not leave Esc to hide a tool window, which
