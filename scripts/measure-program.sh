@@ -18,6 +18,7 @@ bench="$build/startup"
 program="$build/src/app/qt/drovana"
 sim="$build/tools/sim/drovana-sim"
 minimal="$bench/minimal-qt"
+minimal_timer="$bench/minimal-qt-timer"
 startwatch="$bench/startwatch"
 main_title='Drovana for ETS2/ATS'
 minimal_title='Minimal Qt program'
@@ -104,19 +105,24 @@ watch_helpers() {  # output-file
     done >>"$1"
 }
 libraries() { awk '$6 ~ /\.so/ { print $6 }' "/proc/$1/maps" | sort -u | wc -l; }
-# Samples both programs over the same `seconds`; sets <prefix>_cpu (% of a core) and
-# <prefix>_wake (per second) for each.
+# Samples the three programs over the same `seconds`; sets <prefix>_cpu (% of a core) and
+# <prefix>_wake (per second) for the program, <prefix>_mcpu and <prefix>_mwake for the minimal
+# one, <prefix>_tcpu and <prefix>_twake for the minimal one with the timer.
 sample() {  # prefix
-    local a0 b0 a1 b1
+    local a0 b0 c0 a1 b1 c1
     read -r -a a0 <<<"$(tasks_sum "$main_pid")"
     read -r -a b0 <<<"$(tasks_sum "$minimal_pid")"
+    read -r -a c0 <<<"$(tasks_sum "$timer_pid")"
     sleep "$seconds"
     read -r -a a1 <<<"$(tasks_sum "$main_pid")"
     read -r -a b1 <<<"$(tasks_sum "$minimal_pid")"
+    read -r -a c1 <<<"$(tasks_sum "$timer_pid")"
     printf -v "${1}_cpu" '%s' "$(calc "%.4f" "100 * (${a1[0]} - ${a0[0]}) / ($seconds * 1e9)")"
     printf -v "${1}_wake" '%s' "$(calc "%.2f" "(${a1[1]} - ${a0[1]}) / $seconds")"
     printf -v "${1}_mcpu" '%s' "$(calc "%.4f" "100 * (${b1[0]} - ${b0[0]}) / ($seconds * 1e9)")"
     printf -v "${1}_mwake" '%s' "$(calc "%.2f" "(${b1[1]} - ${b0[1]}) / $seconds")"
+    printf -v "${1}_tcpu" '%s' "$(calc "%.4f" "100 * (${c1[0]} - ${c0[0]}) / ($seconds * 1e9)")"
+    printf -v "${1}_twake" '%s' "$(calc "%.2f" "(${c1[1]} - ${c0[1]}) / $seconds")"
 }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }  # format expression
 ratio() { calc "%.2f" "$1 / $2"; }
@@ -143,6 +149,9 @@ pids+=("$main_pid")
 (cd "$work/minimal" && exec "$minimal") >/dev/null 2>&1 &
 minimal_pid=$!
 pids+=("$minimal_pid")
+(cd "$work/minimal" && exec "$minimal_timer") >/dev/null 2>&1 &
+timer_pid=$!
+pids+=("$timer_pid")
 sleep 5
 sample idle
 watch_helpers "$work/helpers" &
@@ -216,6 +225,7 @@ $(cut -d' ' -f1-3 /proc/loadavg) at the end; Xvfb, openbox and trayer of its own
 | Resident memory after the alerts and status reports | $(mb "$rss_main_after") | $(mb "$rss_minimal_after") | $after_ratio | ≤ 1.1: $(verdict "$after_ratio" 1.1) |
 | CPU, no game window | $idle_cpu % | $idle_mcpu % | | ≤ 0.03 %: $(verdict "$idle_cpu" 0.03) |
 | Wake-ups, no game window | $idle_wake /s | $idle_mwake /s | | ≤ 3 /s: $(verdict "$idle_wake" 3) |
+| The minimal program with an empty 500 ms timer beside them: CPU, wake-ups | | $idle_tcpu %, $idle_twake /s | | |
 | CPU, no game window, after the sounds | $after_cpu % | $after_mcpu % | | ≤ 0.03 %: $(verdict "$after_cpu" 0.03) |
 | Wake-ups, no game window, after the sounds | $after_wake /s | $after_mwake /s | | ≤ 3 /s: $(verdict "$after_wake" 3) |
 | CPU, counting beside drovana-sim ($alerts alerts) | $counting_cpu % | $counting_mcpu % | | |

@@ -1,9 +1,11 @@
 // The least a Qt 6 Widgets program with a window and a tray icon carries: the yardstick that
-// the program's start, memory and wake-ups are compared against.
+// the program's start, memory and wake-ups are compared against. Built with WITH_TICK_TIMER it
+// also runs an empty 500 ms timer, as the program ticks: the floor of the program's idle CPU.
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -23,5 +25,12 @@ int main(int argc, char** argv) {
     QSystemTrayIcon tray(icon);
     tray.setToolTip("Minimal Qt program");
     label.show();
+#ifdef WITH_TICK_TIMER
+    QTimer tick;
+    tick.setInterval(500);
+    tick.setTimerType(Qt::CoarseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [] {});
+    tick.start();
+#endif
     return QApplication::exec();
 }
