@@ -11,7 +11,7 @@ source "$(dirname "$0")/apt-packages.sh"
 
 # MinGW: the Linux packages carry the Windows game plugin too (for games under Proton).
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libsdl2-dev libx11-dev libxtst-dev
-    scdoc g++-mingw-w64-x86-64)
+    scdoc g++-mingw-w64-x86-64 dpkg-dev)
 run_packages=(fonts-liberation2 fonts-dejavu-core sox espeak-ng)
 demo_packages=(xvfb xserver-xephyr xauth x11-utils openbox trayer xdotool imagemagick)
 test_packages=(
@@ -33,3 +33,5 @@ for option in "$@"; do
 done
 
 install_packages "${packages[@]}"
+# Built by our CMake for Linux and Windows alike: the page's HTTP server and the QR code.
+bash "$(dirname "$0")/fetch-debian-sources.sh"

@@ -9,7 +9,7 @@
 namespace drovana {
 
 // TForm1, the main window: status lines, the settings panel, the game-link lines.
-inline constexpr std::array<ControlDescription, 35> kMainWindowControls = {{
+inline constexpr std::array<ControlDescription, 36> kMainWindowControls = {{
     {.name = "Label7",
      .kind = ControlKind::Label,
      .place = {16, 24, 329, 13},
@@ -36,6 +36,12 @@ inline constexpr std::array<ControlDescription, 35> kMainWindowControls = {{
      .place = {16, 104, 329, 13},
      .caption = "Two weeks drive time:",
      .about = "status line: two-week driving"},
+    {.name = "SpeedButton4",
+     .kind = ControlKind::FlatButton,
+     .place = {264, 117, 81, 19},
+     .caption = "Second screen",
+     .look = {.colour = Colour::HotTracking},
+     .about = "opens the second screen's window: the page for a phone or tablet"},
     {.name = "Bevel1",
      .kind = ControlKind::BottomLine,
      .place = {24, 136, 97, 9},

@@ -22,4 +22,9 @@ std::string TickErrorNote(std::string_view error) {
     return "Error: " + std::string(error);
 }
 
+std::string WebViewStartFailedNote(std::int32_t port, std::string_view error) {
+    return "Port " + std::to_string(port) + " could not be opened (" + std::string(error) +
+           "); choose another with web_view_port in config.cfg.";
+}
+
 }  // namespace drovana

@@ -20,6 +20,12 @@ Tachograph::Tachograph(Platform platform)
       config_(platform.files),
       panel_(settings_, [this] { return SaveConfig(); }) {}
 
+Tachograph::~Tachograph() {
+    if (web_server_ != nullptr) {
+        web_server_->stop();  // its threads read web_board_
+    }
+}
+
 Tachograph::StartResult Tachograph::FormCreate() {
     if (!platform_.instance.acquire(kInstanceName)) {
         return StartResult::AlreadyRunning;
@@ -45,6 +51,9 @@ Tachograph::StartResult Tachograph::FormCreate() {
     allowed_.limit_reason.clear();
     catalogue_ = LoadSoundCatalogue(platform_.files);
     phase_ = Phase::Running;
+    if (webViewOn()) {
+        StartWebServer();
+    }
     return StartResult::Started;
 }
 
@@ -73,6 +82,13 @@ void Tachograph::Timer2Timer() {
     if (phase_ != Phase::Running) {
         return;
     }
+    RunTick();
+    if (webViewServing()) {
+        PublishWebStatus();
+    }
+}
+
+void Tachograph::RunTick() {
     status_labels_.Update(accounts_, settings_);
     if (!IsGameForeground(platform_.foreground)) {
         return;
@@ -130,7 +146,96 @@ SaveResult Tachograph::FormClose() {
     // close.
     config_.SaveConfigBackup();
     phase_ = Phase::Ended;
+    if (web_server_ != nullptr) {
+        web_server_->stop();
+    }
     return saved;
+}
+
+bool Tachograph::SwitchWebView(bool on) {
+    web_problem_.clear();
+    if (!on) {
+        if (web_server_ != nullptr) {
+            web_server_->stop();
+        }
+        settings_.web_view = "0";
+        SaveConfig();
+        return true;
+    }
+    if (web_server_ == nullptr) {
+        web_problem_ = kWebViewUnavailable;
+        return false;
+    }
+    if (settings_.web_view_token.empty() && !MakeWebToken()) {
+        return false;
+    }
+    settings_.web_view = "1";
+    SaveConfig();
+    return StartWebServer();
+}
+
+void Tachograph::RenewWebToken() {
+    if (!MakeWebToken()) {
+        return;
+    }
+    SaveConfig();
+    if (webViewServing()) {
+        web_board_.SetAccess({settings_.web_view_token, web_server_->machineNames()});
+    }
+}
+
+bool Tachograph::MakeWebToken() {
+    std::vector<std::uint8_t> bytes;
+    if (web_server_ == nullptr || !web_server_->randomBytes(kWebTokenLength / 2, bytes) ||
+        bytes.size() != kWebTokenLength / 2) {
+        web_problem_ = kWebViewNoRandom;
+        return false;
+    }
+    settings_.web_view_token = HexText(bytes);
+    return true;
+}
+
+bool Tachograph::StartWebServer() {
+    if (web_server_ == nullptr || settings_.web_view_token.empty()) {
+        web_problem_ = web_server_ == nullptr ? kWebViewUnavailable : kWebViewNoToken;
+        return false;
+    }
+    web_board_.SetAccess({settings_.web_view_token, web_server_->machineNames()});
+    PublishWebStatus();
+    std::string error;
+    const auto port = static_cast<std::uint16_t>(settings_.web_view_port);
+    if (!web_server_->start(
+            port, [this](const WebRequest& request) { return web_board_.Answer(request); },
+            error)) {
+        web_problem_ = WebViewStartFailedNote(settings_.web_view_port, error);
+        return false;
+    }
+    web_problem_.clear();
+    return true;
+}
+
+void Tachograph::PublishWebStatus() {
+    WebFigures figures;
+    figures.gameTime = label7_.substr(std::min(label7_.size(), kGameTimePrefix.size()));
+    figures.telemetryMissing = label14_visible_;
+    figures.problem = problem();
+    figures.lines = &status_labels_.lines();
+    figures.settings = &settings_;
+    figures.accounts = &accounts_;
+    figures.allowed = &allowed_;
+    figures.snapshot = &snapshot_;
+    figures.runtime = &runtime_;
+    web_board_.Publish(WebStatusJson(figures));
+}
+
+std::string Tachograph::webViewLink() const {
+    if (!webViewServing()) {
+        return {};
+    }
+    const std::vector<std::string> addresses = web_server_->localAddresses();
+    const std::string address = addresses.empty() ? std::string("127.0.0.1") : addresses.front();
+    return "http://" + address + ":" + std::to_string(settings_.web_view_port) +
+           "/?token=" + settings_.web_view_token;
 }
 
 std::string QuitWithoutSavingQuestion(std::string_view error, std::string_view rescuePath) {

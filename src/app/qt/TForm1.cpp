@@ -20,6 +20,7 @@
 #include "app/qt/DesktopNotice.h"
 #include "app/qt/FormBuilder.h"
 #include "app/qt/TForm3.h"
+#include "app/qt/TForm4.h"
 #include "app/qt/TrayIcon.h"
 
 namespace drovana::qt {
@@ -112,6 +113,7 @@ void TForm1::findControls() {
     SpeedButton1 = &Child<QToolButton>(*this, "SpeedButton1");
     SpeedButton2 = &Child<QToolButton>(*this, "SpeedButton2");
     SpeedButton3 = &Child<QToolButton>(*this, "SpeedButton3");
+    SpeedButton4 = &Child<QToolButton>(*this, "SpeedButton4");
     Button2 = &Child<QPushButton>(*this, "Button2");
     // Key preview: every key of the window reaches eventFilter first.
     for (QWidget* child : findChildren<QWidget*>()) {
@@ -142,6 +144,7 @@ void TForm1::bindSettingsPanel() {
         refreshSettingsPanel();
     });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { hotkeyDialog_().exec(); });
+    connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
 
     using Click = void (SettingsPanel::*)(bool);
     const std::array<Click, 5> clicks = {
@@ -155,6 +158,15 @@ void TForm1::bindSettingsPanel() {
         });
     }
     refreshSettingsPanel();
+}
+
+void TForm1::SpeedButton4Click() {
+    if (webViewWindow_ == nullptr) {
+        webViewWindow_ = new TForm4(tachograph_, this);
+    }
+    webViewWindow_->show();
+    webViewWindow_->raise();
+    webViewWindow_->activateWindow();
 }
 
 void TForm1::refreshSettingsPanel() {

@@ -20,6 +20,7 @@ class Tachograph;
 namespace drovana::qt {
 
 class TForm3;
+class TForm4;
 
 // The main window: status lines, settings panel, game-link lines, and the tray icon it hides
 // into. Every rule lives in the Tachograph; this class binds widgets to it.
@@ -71,10 +72,12 @@ private:
     void refreshSettingsPanel();
     void showLine(std::size_t line, const std::string& text);
     void showSaveFailure(const std::string& error);
+    void SpeedButton4Click();
     void leave();
 
     Tachograph& tachograph_;
     HotkeyDialog hotkeyDialog_;
+    TForm4* webViewWindow_ = nullptr;  // made at the first "Second screen" click
     TrayPresent trayPresent_;
     bool closing_ = false;
     bool controlsBuilt_ = false;
@@ -93,6 +96,7 @@ private:
     QToolButton* SpeedButton1 = nullptr;
     QToolButton* SpeedButton2 = nullptr;
     QToolButton* SpeedButton3 = nullptr;
+    QToolButton* SpeedButton4 = nullptr;
     QPushButton* Button2 = nullptr;
     std::array<QCheckBox*, 5> checkBoxes_{};
     QTimer* Timer2 = nullptr;
