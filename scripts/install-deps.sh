@@ -16,7 +16,7 @@ run_packages=(fonts-liberation2 fonts-dejavu-core sox espeak-ng)
 demo_packages=(xvfb xserver-xephyr xauth x11-utils openbox trayer xdotool imagemagick)
 test_packages=(
     clang-format clang-tidy clang libclang-rt-14-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev chromium
     xvfb xauth x11-utils x11-xkb-utils openbox trayer xdotool wmctrl imagemagick
     dpkg-dev file desktop-file-utils lintian appstream
     dbus-daemon dunst

@@ -51,7 +51,8 @@ Tachograph::StartResult Tachograph::FormCreate() {
     allowed_.limit_reason.clear();
     catalogue_ = LoadSoundCatalogue(platform_.files);
     phase_ = Phase::Running;
-    if (webViewOn()) {
+    // A token lost from config.cfg (or not of our form) is made anew; the next save keeps it.
+    if (webViewOn() && (!settings_.web_view_token.empty() || MakeWebToken())) {
         StartWebServer();
     }
     return StartResult::Started;
