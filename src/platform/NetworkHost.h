@@ -16,6 +16,11 @@ std::string HostName();
 // out, in the system's order.
 std::vector<std::uint32_t> LocalIpv4Addresses();
 
+// Options for the page's listening socket, set before it binds: one process alone may listen
+// on the port (a second Drovana on the same port fails instead of sharing its clients), and the
+// port can be taken again at once after a stop.
+void MakePortExclusive(std::uintptr_t socket);
+
 // `count` bytes from the operating system's random generator; false when it gave none.
 bool SystemRandomBytes(std::size_t count, std::vector<std::uint8_t>& out);
 

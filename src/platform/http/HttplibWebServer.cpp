@@ -144,6 +144,8 @@ bool HttplibWebServer::start(std::uint16_t port, Handler handler, std::string& e
     // The listening loop wakes at this interval to look for a stop (httplib's Windows default
     // is 10 ms): an idle server adds one wake-up a second.
     server->set_idle_interval(1, 0);
+    server->set_socket_options(
+        [](auto socket) { MakePortExclusive(static_cast<std::uintptr_t>(socket)); });
     // Every request is answered before httplib reads a body or looks at its routes.
     server->set_pre_routing_handler([handler = std::move(handler)](const httplib::Request& request,
                                                                    httplib::Response& response) {

@@ -4,6 +4,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/random.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,6 +47,12 @@ std::vector<std::uint32_t> LocalIpv4Addresses() {
         addresses.push_back(ntohl(address.sin_addr.s_addr));
     }
     return addresses;
+}
+
+void MakePortExclusive(std::uintptr_t socket) {
+    // SO_REUSEADDR, not SO_REUSEPORT: the latter would let another process listen beside us.
+    const int yes = 1;
+    setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
 bool SystemRandomBytes(std::size_t count, std::vector<std::uint8_t>& out) {

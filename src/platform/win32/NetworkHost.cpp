@@ -48,6 +48,13 @@ std::vector<std::uint32_t> LocalIpv4Addresses() {
     return addresses;
 }
 
+void MakePortExclusive(std::uintptr_t socket) {
+    // Windows' SO_REUSEADDR would let another program take the port from under us.
+    const BOOL yes = TRUE;
+    setsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+               reinterpret_cast<const char*>(&yes), sizeof yes);
+}
+
 bool SystemRandomBytes(std::size_t count, std::vector<std::uint8_t>& out) {
     out.assign(count, 0);
     if (BCryptGenRandom(nullptr, out.data(), static_cast<ULONG>(count),
