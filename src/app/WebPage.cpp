@@ -33,7 +33,9 @@ section { background: var(--card); border-radius: 12px; padding: 14px 16px; }
 #speed.speeding { color: var(--warn); }
 #speedmark { display: none; color: var(--warn); font-weight: bold; font-size: 1.4rem; }
 #speed.speeding + #speedmark { display: block; }
+#limit { font-size: clamp(1.8rem, 8vw, 3rem); font-weight: 700; }
 #gametime { font-size: 1.5rem; }
+.row { display: flex; gap: 24px; flex-wrap: wrap; }
 table { width: 100%; border-collapse: collapse; font-size: 1.35rem; font-variant-numeric: tabular-nums; }
 td { padding: 6px 0; }
 td.v { text-align: right; font-weight: 700; }
@@ -52,11 +54,13 @@ td.l { text-align: right; color: var(--dim); width: 5.5em; }
 <div id="telemetry" class="note"></div>
 </section>
 <section>
-<div class="label">Speed</div>
+<div class="row">
+<div><div class="label">Speed</div>
 <div id="speed">0 <small>km/h</small></div>
-<div id="speedmark">SPEEDING</div>
-<div class="label">Limit</div>
-<div id="limit">none</div>
+<div id="speedmark">SPEEDING</div></div>
+<div><div class="label">Limit</div>
+<div id="limit">none</div></div>
+</div>
 <div class="label">Game time</div>
 <div id="gametime"></div>
 </section>
@@ -96,7 +100,7 @@ function show(s) {
     put(name, s[name].text);
     put(name + "_limit", "of " + s[name].limit_text);
   }
-  put("marks", s.extension_marks);
+  put("marks", s.extension_marks || "none");
   note("problem", s.problem);
 }
 function lost(isLost) { document.body.classList.toggle("lost", isLost); }

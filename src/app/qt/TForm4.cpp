@@ -47,6 +47,7 @@ void TForm4::refreshFromCore() {
     if (link != shownLink_) {
         shownLink_ = link;
         Edit1->setText(FromAnsi(link));
+        Edit1->setCursorPosition(0);  // the address from its start
         code_ = EncodeQr(link);
         update();
     }
