@@ -15,6 +15,7 @@ struct StatusLines {
     std::string label11;  // full day, with the extension marks
     std::string label12;  // one week
     std::string label13;  // two weeks, rounded half to even
+    bool operator==(const StatusLines&) const = default;
 };
 
 StatusLines UpdateStatusLabels(const TachoAccounts& accounts, const TachoSettings& settings);

@@ -216,17 +216,13 @@ bool Tachograph::StartWebServer() {
 }
 
 void Tachograph::PublishWebStatus() {
-    WebFigures figures;
-    figures.gameTime = label7_.substr(std::min(label7_.size(), kGameTimePrefix.size()));
-    figures.telemetryMissing = label14_visible_;
-    figures.problem = problem();
-    figures.lines = &status_labels_.lines();
-    figures.settings = &settings_;
-    figures.accounts = &accounts_;
-    figures.allowed = &allowed_;
-    figures.snapshot = &snapshot_;
-    figures.runtime = &runtime_;
-    web_board_.Publish(WebStatusJson(figures));
+    WebFigures& f = web_figures_;
+    f.gameTime.assign(label7_, std::min(label7_.size(), kGameTimePrefix.size()));
+    f.telemetryMissing = label14_visible_;
+    f.problem = problem();
+    f.lines = status_labels_.lines();
+    TakeAccountFigures(settings_, accounts_, allowed_, snapshot_, runtime_, f);
+    web_board_.Publish(f);
 }
 
 std::string Tachograph::webViewLink() const {

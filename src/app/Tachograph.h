@@ -190,6 +190,7 @@ private:
     std::vector<Notice> notices_;
     WebServer* web_server_ = nullptr;
     WebStatusBoard web_board_;
+    WebFigures web_figures_;  // kept: its strings keep their capacity from tick to tick
     std::string web_problem_;
 };
 

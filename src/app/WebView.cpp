@@ -176,30 +176,44 @@ WebAnswer Refused(int status, std::string_view text) {
 
 }  // namespace
 
+void TakeAccountFigures(const TachoSettings& s, const TachoAccounts& a, const AllowedTime& allowed,
+                        const TelemetrySnapshot& snapshot, const TachoRuntime& runtime,
+                        WebFigures& f) {
+    f.rest = TruncateMinutes(a.tacho_pause_time);
+    f.restLimit = s.sleeping_time;
+    f.day = TruncateMinutes(a.tacho_driving_time);
+    f.dayLimit = s.max_driving_time;
+    f.week = TruncateMinutes(a.tacho_week_driving_time);
+    f.weekLimit = s.max_week_driving_time;
+    f.twoWeeks = RoundMinutesHalfEven(a.tacho_twoweek_driving_time);
+    f.twoWeeksLimit = s.max_twoweek_driving_time;
+    f.marks = a.ext_driving_hours_per_week;
+    f.allowed = TruncateMinutes(allowed.allowed_minutes);
+    f.limitReason = allowed.limit_reason;
+    f.speedKmh = WholeKmh(snapshot.speed_kmh);
+    f.speedLimitKmh = WholeKmh(snapshot.speed_limit_kmh);
+    f.speeding = runtime.overspeed_ticks > 0;
+}
+
 std::string WebStatusJson(const WebFigures& f) {
-    const TachoSettings& s = *f.settings;
-    const TachoAccounts& a = *f.accounts;
-    const std::int32_t allowed = TruncateMinutes(f.allowed->allowed_minutes);
-    const bool speeding = f.runtime->overspeed_ticks > 0;
     return JsonObject()
         .Number("version", 1)
         .Text("game_time", f.gameTime)
         .Flag("telemetry_missing", f.telemetryMissing)
         .Text("telemetry_note", f.telemetryMissing ? "Telemetry is not working!" : "")
-        .Number("allowed_minutes", allowed)
-        .Text("allowed_text", FormatMinutes(allowed))
-        .Text("limit_reason", f.allowed->limit_reason)
-        .Raw("rest", Account(TruncateMinutes(a.tacho_pause_time), s.sleeping_time))
-        .Raw("day", Account(TruncateMinutes(a.tacho_driving_time), s.max_driving_time))
-        .Raw("week", Account(TruncateMinutes(a.tacho_week_driving_time), s.max_week_driving_time))
-        .Raw("two_weeks", Account(RoundMinutesHalfEven(a.tacho_twoweek_driving_time),
-                                  s.max_twoweek_driving_time))
-        .Text("extension_marks", a.ext_driving_hours_per_week)
-        .Number("speed_kmh", WholeKmh(f.snapshot->speed_kmh))
-        .Number("speed_limit_kmh", WholeKmh(f.snapshot->speed_limit_kmh))
-        .Flag("speeding", speeding)
+        .Number("allowed_minutes", f.allowed)
+        .Text("allowed_text", FormatMinutes(f.allowed))
+        .Text("limit_reason", f.limitReason)
+        .Raw("rest", Account(f.rest, f.restLimit))
+        .Raw("day", Account(f.day, f.dayLimit))
+        .Raw("week", Account(f.week, f.weekLimit))
+        .Raw("two_weeks", Account(f.twoWeeks, f.twoWeeksLimit))
+        .Text("extension_marks", f.marks)
+        .Number("speed_kmh", f.speedKmh)
+        .Number("speed_limit_kmh", f.speedLimitKmh)
+        .Flag("speeding", f.speeding)
         .Text("problem", f.problem)
-        .Raw("status_lines", StatusLinesJson(*f.lines))
+        .Raw("status_lines", StatusLinesJson(f.lines))
         .Close();
 }
 
@@ -314,9 +328,11 @@ WebAnswer AnswerWebRequest(const WebRequest& request, const WebAccess& access,
     return answer;
 }
 
-void WebStatusBoard::Publish(std::string statusJson) {
+void WebStatusBoard::Publish(const WebFigures& figures) {
     const std::lock_guard lock(mutex_);
-    statusJson_.swap(statusJson);
+    if (!(figures == figures_)) {
+        figures_ = figures;
+    }
 }
 
 void WebStatusBoard::SetAccess(WebAccess access) {
@@ -325,14 +341,14 @@ void WebStatusBoard::SetAccess(WebAccess access) {
 }
 
 WebAnswer WebStatusBoard::Answer(const WebRequest& request) const {
-    std::string json;
+    WebFigures figures;
     WebAccess access;
     {
         const std::lock_guard lock(mutex_);
-        json = statusJson_;
+        figures = figures_;
         access = access_;
     }
-    return AnswerWebRequest(request, access, json);
+    return AnswerWebRequest(request, access, WebStatusJson(figures));
 }
 
 }  // namespace drovana

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/StatusLines.h"
 #include "platform/WebServer.h"
 
 namespace drovana {
 
 struct AllowedTime;
-struct StatusLines;
 struct TachoAccounts;
 struct TachoRuntime;
 struct TachoSettings;
@@ -20,18 +20,36 @@ struct TelemetrySnapshot;
 
 // The page for a second screen: /?token=... (the page) and /status.json?token=... (the figures).
 
-// What the tick hands to the page, as the window shows it.
+// What the tick hands to the page, as the window shows it. Plain values: the tick copies them
+// (into strings that keep their capacity), the server's threads make the JSON.
 struct WebFigures {
     std::string gameTime;  // Label7 without its caption; empty before the first read
     bool telemetryMissing = false;
     std::string problem;  // the window's SaveProblem note
-    const StatusLines* lines = nullptr;
-    const TachoSettings* settings = nullptr;
-    const TachoAccounts* accounts = nullptr;
-    const AllowedTime* allowed = nullptr;
-    const TelemetrySnapshot* snapshot = nullptr;
-    const TachoRuntime* runtime = nullptr;
+    StatusLines lines;
+    std::int32_t rest = 0;
+    std::int32_t restLimit = 0;
+    std::int32_t day = 0;
+    std::int32_t dayLimit = 0;
+    std::int32_t week = 0;
+    std::int32_t weekLimit = 0;
+    std::int32_t twoWeeks = 0;
+    std::int32_t twoWeeksLimit = 0;
+    std::string marks;
+    std::int32_t allowed = 0;
+    std::string limitReason;
+    std::int32_t speedKmh = 0;
+    std::int32_t speedLimitKmh = 0;
+    bool speeding = false;
+    bool operator==(const WebFigures&) const = default;
 };
+
+// The figures of the accounts, limits and speeds, as the status lines and the status report
+// show them (rest, day and week cut to whole minutes, two weeks rounded half to even); speeds
+// that are not finite or out of all reason give 0.
+void TakeAccountFigures(const TachoSettings& settings, const TachoAccounts& accounts,
+                        const AllowedTime& allowed, const TelemetrySnapshot& snapshot,
+                        const TachoRuntime& runtime, WebFigures& figures);
 
 // The figures as the JSON document of /status.json (its fields are in the user guide).
 std::string WebStatusJson(const WebFigures& figures);
@@ -68,13 +86,13 @@ std::string_view WebPageText();
 // them, behind one lock held only to copy.
 class WebStatusBoard {
 public:
-    void Publish(std::string statusJson);
+    void Publish(const WebFigures& figures);
     void SetAccess(WebAccess access);
     WebAnswer Answer(const WebRequest& request) const;
 
 private:
     mutable std::mutex mutex_;
-    std::string statusJson_;
+    WebFigures figures_;
     WebAccess access_;
 };
 

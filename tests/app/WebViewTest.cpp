@@ -168,28 +168,24 @@ TEST(WebStatusJsonTest, OutsideValuesStayValidJson) {
     TachoSettings settings;
     TachoAccounts accounts;
     accounts.tacho_pause_time = std::nan("");
-    accounts.ext_driving_hours_per_week = "*";
     AllowedTime allowed;
     allowed.allowed_minutes = 1e300;
     allowed.limit_reason = "\"quoted\" \\ </script>";
     TelemetrySnapshot snapshot;
     snapshot.speed_kmh = std::nanf("");
     snapshot.speed_limit_kmh = -INFINITY;
-    TachoRuntime runtime;
-    StatusLines lines{"a\x01", "caf\xE9", "\xE2\x82\xAC", ""};
-    WebFigures figures{.gameTime = "wk 1, Mon 08:00",
-                       .problem = "Saving failed: config.cfg: \xC3\xA9t\xC3\xA9\nnext",
-                       .lines = &lines,
-                       .settings = &settings,
-                       .accounts = &accounts,
-                       .allowed = &allowed,
-                       .snapshot = &snapshot,
-                       .runtime = &runtime};
+    WebFigures figures;
+    figures.gameTime = "wk 1, Mon 08:00";
+    figures.problem = "Saving failed: config.cfg: \xC3\xA9t\xC3\xA9\nnext";
+    figures.lines = {"a\x01", "caf\xE9", "\xE2\x82\xAC", ""};
+    TakeAccountFigures(settings, accounts, allowed, snapshot, TachoRuntime{}, figures);
     const std::string text = WebStatusJson(figures);
     EXPECT_EQ(text.find("</script>"), std::string::npos);
     const Json json = Json::parse(text);  // throws on anything that is not JSON
     EXPECT_EQ(json["speed_kmh"], 0);
     EXPECT_EQ(json["speed_limit_kmh"], 0);
+    EXPECT_EQ(json["rest"]["minutes"], 0);
+    EXPECT_EQ(json["allowed_minutes"], 2147483647);
     EXPECT_EQ(json["limit_reason"], "\"quoted\" \\ </script>");
     EXPECT_EQ(json["status_lines"], Json::array({"a\x01", "caf\xC3\xA9", "\xE2\x82\xAC", ""}));
     EXPECT_EQ(json["problem"], "Saving failed: config.cfg: \xC3\xA9t\xC3\xA9\nnext");

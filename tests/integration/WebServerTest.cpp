@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/WebView.h"
+#include "tacho/TimeFormat.h"
 
 namespace drovana {
 namespace {
@@ -95,7 +96,9 @@ protected:
     void StartServer(WebServerLimits limits = {}) {
         server = std::make_unique<HttplibWebServer>(limits);
         board.SetAccess({kToken, {"gamingpc"}});
-        board.Publish(R"({"allowed_text":"4:30"})");
+        WebFigures figures;
+        figures.allowed = 270;
+        board.Publish(figures);
         std::string error;
         ASSERT_TRUE(server->start(
             port, [this](const WebRequest& request) { return board.Answer(request); }, error))
@@ -223,7 +226,10 @@ TEST_F(WebServerTest, ServesWhileTheTickPublishesAndStopsWithClientsAttached) {
     std::atomic<bool> done = false;
     std::thread tick([&] {
         for (int i = 0; !done; ++i) {
-            board.Publish("{\"allowed_text\":\"" + std::to_string(i) + "\"}");
+            WebFigures figures;
+            figures.allowed = i;
+            figures.gameTime = FormatGameTime(i);
+            board.Publish(figures);
             std::this_thread::sleep_for(1ms);
         }
     });

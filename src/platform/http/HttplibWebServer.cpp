@@ -11,6 +11,8 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -156,9 +158,19 @@ bool HttplibWebServer::start(std::uint16_t port, Handler handler, std::string& e
         error = "the port is in use or not allowed";
         return false;
     }
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::thread listener([server = server.get(), ended] {
+        server->listen_after_bind();
+        *ended = true;
+    });
+    // httplib's stop() does nothing until the loop runs: a stop right after this start would
+    // leave the loop running for ever. The loop starts at once; the wait is short.
+    while (!server->is_running() && !*ended) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const std::lock_guard lock(mutex_);
     server_ = std::move(server);
-    listener_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
+    listener_ = std::move(listener);
     return true;
 }
 
