@@ -15,7 +15,7 @@
 #include "platform/linux/PosixNamedEvents.h"
 #include "platform/linux/PosixSharedMemory.h"
 #include "platform/linux/PosixSleeper.h"
-#include "platform/linux/SocketSingleInstance.h"
+#include "platform/linux/LockFileSingleInstance.h"
 
 namespace drovana::contract {
 namespace {
@@ -131,7 +131,7 @@ public:
 private:
     testing::TempDir folder_;
     testing::ScopedCurrentDirectory here_{folder_.path()};
-    SocketSingleInstance guard_;
+    LockFileSingleInstance guard_;
 };
 
 class PosixSleeperHarness final : public SleeperHarness {
