@@ -11,11 +11,11 @@
 #include "SingleInstanceContract.h"
 #include "SleeperContract.h"
 #include "TestSupport.h"
+#include "platform/linux/LockFileSingleInstance.h"
 #include "platform/linux/PosixFileSystem.h"
 #include "platform/linux/PosixNamedEvents.h"
 #include "platform/linux/PosixSharedMemory.h"
 #include "platform/linux/PosixSleeper.h"
-#include "platform/linux/LockFileSingleInstance.h"
 
 namespace drovana::contract {
 namespace {
@@ -114,7 +114,7 @@ private:
 };
 
 // In a folder of its own: the guard belongs to the current folder.
-class SocketInstance final : public SingleInstanceHarness {
+class LockFileInstance final : public SingleInstanceHarness {
 public:
     SingleInstance& instance() override { return guard_; }
     std::string uniqueName(const std::string& prefix) override {
@@ -152,7 +152,7 @@ DROVANA_CONTRACT_FOR(SharedMemoryContract, SharedMemoryHarness,
 DROVANA_CONTRACT_FOR(NamedEventsContract, NamedEventsHarness,
                      AdapterOf<NamedEventsHarness, PosixEvents>("Posix"));
 DROVANA_CONTRACT_FOR(SingleInstanceContract, SingleInstanceHarness,
-                     AdapterOf<SingleInstanceHarness, SocketInstance>("Socket"));
+                     AdapterOf<SingleInstanceHarness, LockFileInstance>("LockFile"));
 DROVANA_CONTRACT_FOR(SleeperContract, SleeperHarness,
                      AdapterOf<SleeperHarness, PosixSleeperHarness>("Posix"));
 

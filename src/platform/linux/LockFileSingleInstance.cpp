@@ -18,14 +18,12 @@ void SayGuardNotUsed(const std::string& file, const char* reason) {
     std::fprintf(stderr, "drovana: not using the instance guard %s: %s\n", file.c_str(), reason);
 }
 
-// The lock file, opened without following a link. A file that is not a regular one of this
-// user's is no guard of ours: with it, whoever owns it could hold the lock.
+// The lock file, opened without following a link, and only for reading: a file open for writing
+// would keep its file system from being remounted read-only. A file that is not a regular one of
+// this user's is no guard of ours: with it, whoever owns it could hold the lock.
 UniqueFd OpenLockFile(const std::string& file) {
-    constexpr int kFlags = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-    UniqueFd lock(::open(file.c_str(), O_RDWR | O_CREAT | kFlags, kPlayerOnly));
-    if (!lock && (errno == EROFS || errno == EACCES)) {
-        lock.reset(::open(file.c_str(), O_RDONLY | kFlags));  // a folder that cannot be written
-    }
+    UniqueFd lock(
+        ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, kPlayerOnly));
     if (!lock) {
         SayGuardNotUsed(file, std::strerror(errno));
         return lock;
