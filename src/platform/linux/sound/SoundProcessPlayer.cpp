@@ -1,4 +1,4 @@
-#include "platform/linux/SoundProcessPlayer.h"
+#include "platform/linux/sound/SoundProcessPlayer.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/linux/SoundHelperProtocol.h"
 #include "platform/linux/UniqueFd.h"
+#include "platform/linux/sound/SoundHelperProtocol.h"
 
 extern char** environ;
 
