@@ -332,7 +332,7 @@ void SoundProcessPlayer::start(const std::optional<std::string>& wav,
                                    wav ? protocol::kFileOption : protocol::kToneOption},
                                   dummyDriverOnly_ ? kDummyDriver : "", pid);
     if (failed != 0) {
-        // Not through <iostream>, whose set-up would cost the program 0.3 MB at every start.
+        // Not through <iostream>, whose set-up the program would pay at every start.
         std::fprintf(stderr, "drovana: cannot start the sound player %s: %s; sounds stay silent\n",
                      helperPath_.c_str(), std::strerror(failed));
         unavailable_ = true;
