@@ -174,14 +174,13 @@ std::string RescueCopyName(std::string_view firstName, int number) {
 
 std::string RescueCopyWaitingNotice(int count, std::string_view newestPath,
                                     std::string_view configPath) {
+    // Short enough for a Windows balloon (255 characters) with the usual paths.
     const std::string waiting =
-        count == 1 ? "A rescue copy of your settings and accounts is waiting: "
+        count == 1 ? "A rescue copy of your settings and accounts waits in "
                    : std::to_string(count) +
-                         " rescue copies of your settings and accounts are waiting, the newest: ";
-    return waiting + std::string(newestPath) +
-           " (config.cfg could not be saved when Drovana ended). To take it back, quit Drovana, "
-           "move it over " +
-           std::string(configPath) + " and start Drovana again.";
+                         " rescue copies of your settings and accounts wait; the newest is ";
+    return waiting + std::string(newestPath) + ". To take it back, quit Drovana and move it over " +
+           std::string(configPath) + ".";
 }
 
 std::string_view NoticeTitle(Notice::Kind kind) {

@@ -531,8 +531,8 @@ TEST_F(TachographTest, ForcedEndWithAFailingSaveRescuesOrReportsTheBytes) {
 TEST_F(TachographTest, EveryRescueCopyIsKeptAndTheStartTellsThatOneWaits) {
     const std::string second = "/home/player/.local/state/drovana/ets2-config-2.cfg";
     const std::string takeBack =
-        "To take it back, quit Drovana, move it over "
-        "/home/player/.local/share/drovana/ets2/config.cfg and start Drovana again.";
+        ". To take it back, quit Drovana and move it over "
+        "/home/player/.local/share/drovana/ets2/config.cfg.";
     struct Session {
         double weekDriving;
         std::string rescuedTo;
@@ -542,13 +542,12 @@ TEST_F(TachographTest, EveryRescueCopyIsKeptAndTheStartTellsThatOneWaits) {
         {.weekDriving = 100, .rescuedTo = kRescuePath, .notice = ""},
         {.weekDriving = 200,
          .rescuedTo = second,
-         .notice = std::string("A rescue copy of your settings and accounts is waiting: ") +
-                   kRescuePath + " (config.cfg could not be saved when Drovana ended). " +
-                   takeBack},
+         .notice = std::string("A rescue copy of your settings and accounts waits in ") +
+                   kRescuePath + takeBack},
         {.weekDriving = 300,
          .rescuedTo = "/home/player/.local/state/drovana/ets2-config-3.cfg",
-         .notice = "2 rescue copies of your settings and accounts are waiting, the newest: " +
-                   second + " (config.cfg could not be saved when Drovana ended). " + takeBack},
+         .notice = "2 rescue copies of your settings and accounts wait; the newest is " + second +
+                   takeBack},
     };
     for (const Session& session : sessions) {
         fake.files.failingWrites.clear();

@@ -134,9 +134,9 @@ TEST_F(PluginNoticeTest, AWaitingRescueCopyIsANotificationAtStart) {
     const std::optional<std::string> logged = drovana_->waitForLine("rescue cop", 20s);
     ASSERT_TRUE(logged) << "no log line";
     EXPECT_NE(logged->find(copy), std::string::npos) << *logged;
-    EXPECT_NE(
-        logged->find("To take it back, quit Drovana, move it over " + data_.path() + "/config.cfg"),
-        std::string::npos)
+    EXPECT_NE(logged->find("To take it back, quit Drovana and move it over " + data_.path() +
+                           "/config.cfg."),
+              std::string::npos)
         << *logged;
     EXPECT_EQ(CountNotices("summary: 'Drovana has a rescue copy'", 4s), 1);
     EndDrovana();
