@@ -30,14 +30,22 @@ public:
     // Removes (or closes) every object made; harmless when none is.
     void destroy();
 
+    // A line for the game log about a second game link beside the first (Windows under Wine:
+    // the Linux objects), empty when there is none to tell; `warning` when it could not be made.
+    const char* note(bool& warning) const;
+
     unsigned char* telemetry() const { return telemetry_; }
-    const unsigned char* messages() const { return messages_; }
+    // Game thread: the telemetry block has been written.
+    void telemetryWritten();
+    // The message block that the last signal was for.
+    const unsigned char* messages() const { return lineBlock_; }
     // Waits up to `timeoutMs` for Drovana's "a line has been written".
     LineSignal waitForLine(std::uint32_t timeoutMs);
 
 private:
     unsigned char* telemetry_ = nullptr;
-    unsigned char* messages_ = nullptr;                 // kMessageBlockBytes
+    unsigned char* messages_ = nullptr;  // kMessageBlockBytes
+    const unsigned char* lineBlock_ = nullptr;
     [[maybe_unused]] void* telemetryHandle_ = nullptr;  // the mapping's handle, where there is one
     [[maybe_unused]] void* messagesHandle_ = nullptr;
     void* ready_ = nullptr;

@@ -66,6 +66,10 @@ abi::Result TelemetryPlugin::init(std::uint32_t version, const void* params) {
     initialized_ = true;
     log(abi::kLogMessage, "drovana-telemetry %s: the game link for Drovana is ready",
         DROVANA_PLUGIN_VERSION);
+    bool warning = false;
+    if (const char* note = objects_.note(warning); note[0] != '\0') {
+        log(warning ? abi::kLogWarning : abi::kLogMessage, "drovana-telemetry: %s", note);
+    }
     return abi::kOk;
 }
 
@@ -179,11 +183,13 @@ void TelemetryPlugin::writeBlock() {
     Put(block, kSpeedOffset, speed_);
     Put(block, kLimitOffset, limit_);
     Put(block, kFlagOffset, flag_);
+    objects_.telemetryWritten();
 }
 
 void TelemetryPlugin::writeFlag() {
     if (unsigned char* block = objects_.telemetry()) {
         Put(block, kFlagOffset, flag_);
+        objects_.telemetryWritten();
     }
 }
 

@@ -142,12 +142,21 @@ bool GameLinkObjects::create(ErrorText& error) {
         destroy();
         return false;
     }
+    lineBlock_ = messages_;
     return true;
 }
+
+const char* GameLinkObjects::note(bool& warning) const {
+    warning = false;
+    return "";
+}
+
+void GameLinkObjects::telemetryWritten() {}
 
 void GameLinkObjects::destroy() {
     RemoveSemaphore(complete_, kCompleteName);
     RemoveSemaphore(ready_, kReadyName);
+    lineBlock_ = nullptr;
     RemoveBlock(messages_, kMessagesName, kMessageBlockBytes);
     RemoveBlock(telemetry_, kTelemetryName, kTelemetryBlockBytes);
 }

@@ -1,13 +1,15 @@
 // Windows: file mappings on the paging file and events, in the session's namespace where
-// drovana.exe opens them; a thread of the system's own.
+// drovana.exe opens them; a thread of the system's own. Under Wine the Linux objects as well.
 #include "GameLinkObjects.h"
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
 #include "LineIntake.h"
+#include "LinuxGameLink.h"
 
 namespace drovana::plugin {
 namespace {
@@ -70,6 +72,62 @@ void CloseSignal(void*& event) {
     }
 }
 
+// The Linux side under Wine, served by the worker: the game's thread only copies the block into
+// `mirror` (no file work per frame), the worker writes it out and polls the Linux signal. One per
+// process, as the plugin itself.
+struct WineSide {
+    static constexpr std::size_t kMirrorWords = (kTelemetryBlockBytes + 3) / 4;
+
+    LinuxGameLink link;
+    std::atomic<std::uint32_t> mirror[kMirrorWords] = {};
+    unsigned char line[kMessageBlockBytes] = {};
+    ErrorText note;
+    bool failed = false;
+
+    void copyToMirror(const unsigned char* block) {
+        for (std::size_t word = 0; word < kMirrorWords; ++word) {
+            std::uint32_t value = 0;
+            const std::size_t offset = word * 4;
+            const std::size_t count = offset + 4 <= kTelemetryBlockBytes ? 4 : 2;
+            std::memcpy(&value, block + offset, count);
+            mirror[word].store(value, std::memory_order_relaxed);
+        }
+    }
+    void publishMirror() {
+        unsigned char block[kTelemetryBlockBytes];
+        for (std::size_t word = 0; word < kMirrorWords; ++word) {
+            const std::uint32_t value = mirror[word].load(std::memory_order_relaxed);
+            const std::size_t offset = word * 4;
+            std::memcpy(block + offset, &value, offset + 4 <= kTelemetryBlockBytes ? 4 : 2);
+        }
+        link.publishTelemetry(block);
+    }
+};
+static_assert(kTelemetryBlockBytes % 4 == 2, "the mirror's last word holds two bytes");
+
+constinit WineSide wineSide;
+
+// Drovana for Linux posts a semaphore that no Windows call can wait on: polled this often.
+constexpr DWORD kLinuxPollMs = 10;
+
+void OpenWineSide() {
+    wineSide.note = {};
+    wineSide.failed = false;
+    if (!LinuxGameLink::RunningUnderWine()) {
+        return;
+    }
+    ErrorText why;
+    if (wineSide.link.create(why)) {
+        std::snprintf(wineSide.note.text, sizeof wineSide.note.text,
+                      "under Wine: the game link is in the system's /dev/shm as well, for "
+                      "Drovana for Linux");
+    } else {
+        wineSide.failed = true;
+        std::snprintf(wineSide.note.text, sizeof wineSide.note.text,
+                      "under Wine, but Drovana for Linux will not see this game: %s", why.text);
+    }
+}
+
 }  // namespace
 
 bool GameLinkObjects::create(ErrorText& error) {
@@ -90,10 +148,30 @@ bool GameLinkObjects::create(ErrorText& error) {
         destroy();
         return false;
     }
+    lineBlock_ = messages_;
+    OpenWineSide();
+    telemetryWritten();
     return true;
 }
 
+const char* GameLinkObjects::note(bool& warning) const {
+    warning = wineSide.failed;
+    return wineSide.note.text;
+}
+
+void GameLinkObjects::telemetryWritten() {
+    if (wineSide.link.active() && telemetry_ != nullptr) {
+        wineSide.copyToMirror(telemetry_);
+    }
+}
+
+// The worker has stopped: the last values (the flag cleared) go out before the files go.
 void GameLinkObjects::destroy() {
+    if (wineSide.link.active()) {
+        wineSide.publishMirror();
+        wineSide.link.destroy();
+    }
+    lineBlock_ = nullptr;
     CloseSignal(complete_);
     CloseSignal(ready_);
     RemoveBlock(messages_, messagesHandle_);
@@ -101,13 +179,29 @@ void GameLinkObjects::destroy() {
 }
 
 LineSignal GameLinkObjects::waitForLine(std::uint32_t timeoutMs) {
-    switch (::WaitForSingleObject(ready_, timeoutMs)) {
-        case WAIT_OBJECT_0:
-            return LineSignal::Signalled;
-        case WAIT_TIMEOUT:
+    const bool linuxSide = wineSide.link.active();
+    for (std::uint32_t waited = 0;; waited += kLinuxPollMs) {
+        if (linuxSide) {
+            wineSide.publishMirror();
+            if (wineSide.link.takeReady()) {
+                wineSide.link.readMessages(wineSide.line);
+                lineBlock_ = wineSide.line;
+                return LineSignal::Signalled;
+            }
+        }
+        const DWORD slice = linuxSide ? kLinuxPollMs : timeoutMs;
+        switch (::WaitForSingleObject(ready_, slice)) {
+            case WAIT_OBJECT_0:
+                lineBlock_ = messages_;
+                return LineSignal::Signalled;
+            case WAIT_TIMEOUT:
+                break;
+            default:
+                return LineSignal::Failed;
+        }
+        if (!linuxSide || waited + kLinuxPollMs >= timeoutMs) {
             return LineSignal::TimedOut;
-        default:
-            return LineSignal::Failed;
+        }
     }
 }
 

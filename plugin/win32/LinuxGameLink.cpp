@@ -1,0 +1,322 @@
+#include "LinuxGameLink.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace drovana::plugin {
+namespace {
+
+// What glibc (2.36, x86-64) writes for sem_open(NAME, O_CREAT, mode, 0): the count (u32 at 0),
+// the waiters (u32 at 4) and 0x80 at 8, its mark of a process-shared semaphore.
+constexpr std::size_t kSemaphoreBytes = 32;
+constexpr std::size_t kSemaphorePrivateOffset = 8;
+constexpr unsigned char kSemaphoreShared = 0x80;
+
+struct FileSpec {
+    const wchar_t* path;
+    const char* name;  // as the log shows it
+    std::size_t size;
+};
+
+constexpr FileSpec kFiles[LinuxGameLink::kFileCount] = {
+    {L"Z:\\dev\\shm\\SCSTelemetryExample", "/dev/shm/SCSTelemetryExample", kTelemetryBlockBytes},
+    {L"Z:\\dev\\shm\\SCSTelemetryLogInput", "/dev/shm/SCSTelemetryLogInput", kMessageBlockBytes},
+    {L"Z:\\dev\\shm\\sem.SCSMemoryReady", "/dev/shm/sem.SCSMemoryReady", kSemaphoreBytes},
+    {L"Z:\\dev\\shm\\sem.SCSMemoryComplete", "/dev/shm/sem.SCSMemoryComplete", kSemaphoreBytes},
+};
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Opens what is at a path itself, a folder too, whatever it is, without reading it.
+constexpr DWORD kInspectFlags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
+
+HANDLE AsHandle(void* file) {
+    return static_cast<HANDLE>(file);
+}
+
+DWORD ReadAt(HANDLE file, DWORD offset, void* bytes, DWORD count) {
+    OVERLAPPED at{};
+    at.Offset = offset;
+    DWORD done = 0;
+    return ::ReadFile(file, bytes, count, &done, &at) ? done : 0;
+}
+
+bool WriteAt(HANDLE file, DWORD offset, const void* bytes, DWORD count) {
+    OVERLAPPED at{};
+    at.Offset = offset;
+    DWORD done = 0;
+    return ::WriteFile(file, bytes, count, &done, &at) && done == count;
+}
+
+// The SID of the user this process runs as; Wine gives it to files whose Unix owner is the
+// user running Wine, and S-1-5-7 (anonymous) to those of every other user.
+struct UserSid {
+    union {
+        TOKEN_USER user;
+        unsigned char bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    } token{};
+
+    bool load() {
+        HANDLE process = nullptr;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &process)) {
+            return false;
+        }
+        DWORD needed = 0;
+        const bool loaded =
+            ::GetTokenInformation(process, TokenUser, &token, sizeof token, &needed) != 0;
+        ::CloseHandle(process);
+        return loaded;
+    }
+    PSID sid() { return token.user.User.Sid; }
+};
+
+// Owned by the user with read and write for the user alone: Wine makes such a file with mode
+// 0640 (less with a stricter umask), so no other user can write it.
+struct OwnerOnlySecurity {
+    SECURITY_DESCRIPTOR descriptor{};
+    union {
+        ACL acl;
+        unsigned char bytes[sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + SECURITY_MAX_SID_SIZE];
+    } dacl{};
+    SECURITY_ATTRIBUTES attributes{};
+
+    bool build(PSID user) {
+        if (!::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+            !::InitializeAcl(&dacl.acl, sizeof dacl, ACL_REVISION) ||
+            !::AddAccessAllowedAce(&dacl.acl, ACL_REVISION,
+                                   FILE_GENERIC_READ | FILE_GENERIC_WRITE | DELETE, user) ||
+            !::SetSecurityDescriptorDacl(&descriptor, TRUE, &dacl.acl, FALSE) ||
+            !::SetSecurityDescriptorOwner(&descriptor, user, FALSE)) {
+            return false;
+        }
+        attributes = {sizeof attributes, &descriptor, FALSE};
+        return true;
+    }
+};
+
+bool OwnedBy(const wchar_t* path, PSID user) {
+    HANDLE file = ::CreateFileW(path, READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
+                                kInspectFlags, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    union {
+        SECURITY_DESCRIPTOR_RELATIVE header;
+        unsigned char bytes[512];
+    } descriptor{};
+    DWORD needed = 0;
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    const bool owned = ::GetKernelObjectSecurity(file, OWNER_SECURITY_INFORMATION, &descriptor,
+                                                 sizeof descriptor, &needed) &&
+                       ::GetSecurityDescriptorOwner(&descriptor, &owner, &defaulted) &&
+                       owner != nullptr && ::EqualSid(owner, user);
+    ::CloseHandle(file);
+    return owned;
+}
+
+// Clears the way for a new file at `spec.path`: a leftover regular file of this user (a crashed
+// game's) is removed. Anything else stays and is never used.
+bool RemoveLeftover(const FileSpec& spec, PSID user, ErrorText& why) {
+    WIN32_FILE_ATTRIBUTE_DATA found{};
+    if (!::GetFileAttributesExW(spec.path, GetFileExInfoStandard, &found)) {
+        // Wine answers so for what it cannot describe as a file: a FIFO, a socket, a device.
+        std::snprintf(why.text, sizeof why.text, "%s exists and is not a regular file (error %lu)",
+                      spec.name, ::GetLastError());
+        return false;
+    }
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        std::snprintf(why.text, sizeof why.text, "%s exists and is a folder", spec.name);
+        return false;
+    }
+    if (!OwnedBy(spec.path, user)) {
+        std::snprintf(why.text, sizeof why.text, "%s belongs to another user", spec.name);
+        return false;
+    }
+    if (!::DeleteFileW(spec.path)) {
+        std::snprintf(why.text, sizeof why.text, "cannot remove the leftover %s (error %lu)",
+                      spec.name, ::GetLastError());
+        return false;
+    }
+    return true;
+}
+
+HANDLE CreateNew(const FileSpec& spec, SECURITY_ATTRIBUTES& security) {
+    return ::CreateFileW(spec.path, GENERIC_READ | GENERIC_WRITE, kShareAll, &security, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+HANDLE CreateFile(const FileSpec& spec, PSID user, SECURITY_ATTRIBUTES& security, ErrorText& why) {
+    HANDLE file = CreateNew(spec, security);
+    if (file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) {
+        if (!RemoveLeftover(spec, user, why)) {
+            return nullptr;
+        }
+        file = CreateNew(spec, security);
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        std::snprintf(why.text, sizeof why.text, "cannot create %s (error %lu)", spec.name,
+                      ::GetLastError());
+        return nullptr;
+    }
+    unsigned char content[kMessageBlockBytes] = {};
+    if (spec.size == kSemaphoreBytes) {
+        content[kSemaphorePrivateOffset] = kSemaphoreShared;
+    }
+    if (!WriteAt(file, 0, content, static_cast<DWORD>(spec.size))) {
+        std::snprintf(why.text, sizeof why.text, "cannot write %s (error %lu)", spec.name,
+                      ::GetLastError());
+        ::CloseHandle(file);
+        ::DeleteFileW(spec.path);
+        return nullptr;
+    }
+    return file;
+}
+
+bool ReadIdentity(HANDLE file, unsigned long& volume, unsigned long& high, unsigned long& low) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file, &info)) {
+        return false;
+    }
+    volume = info.dwVolumeSerialNumber;
+    high = info.nFileIndexHigh;
+    low = info.nFileIndexLow;
+    return true;
+}
+
+// Flatpak's Steam sees the host's /dev/shm only with --device=shm (or =all); without it, its
+// /dev/shm is the sandbox's own and no Linux program outside sees the files.
+bool FlatpakWithoutHostShm() {
+    HANDLE info = ::CreateFileW(L"Z:\\.flatpak-info", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (info == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    char text[4096] = {};
+    ReadAt(info, 0, text, sizeof text - 1);
+    ::CloseHandle(info);
+    const char* devices = std::strstr(text, "\ndevices=");
+    if (devices == nullptr) {
+        return true;
+    }
+    const char* end = std::strchr(devices + 1, '\n');
+    const std::size_t length =
+        end == nullptr ? std::strlen(devices) : static_cast<std::size_t>(end - devices);
+    char line[512] = {};
+    std::memcpy(line, devices, length < sizeof line - 1 ? length : sizeof line - 1);
+    std::strcat(line, ";");
+    return std::strstr(line, "=shm;") == nullptr && std::strstr(line, ";shm;") == nullptr &&
+           std::strstr(line, "=all;") == nullptr && std::strstr(line, ";all;") == nullptr;
+}
+
+bool HostShmReachable(ErrorText& why) {
+    const DWORD attributes = ::GetFileAttributesW(L"Z:\\dev\\shm");
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        std::snprintf(why.text, sizeof why.text,
+                      "Z:\\dev\\shm cannot be reached (error %lu): the prefix has no drive Z: "
+                      "for the Linux root",
+                      ::GetLastError());
+        return false;
+    }
+    if (FlatpakWithoutHostShm()) {
+        std::snprintf(why.text, sizeof why.text,
+                      "Steam runs as a Flatpak without --device=shm, so its /dev/shm is not the "
+                      "system's");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool LinuxGameLink::RunningUnderWine() {
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+bool LinuxGameLink::create(ErrorText& why) {
+    if (!HostShmReachable(why)) {
+        return false;
+    }
+    UserSid user;
+    OwnerOnlySecurity security;
+    if (!user.load() || !security.build(user.sid())) {
+        std::snprintf(why.text, sizeof why.text, "cannot describe the files' owner (error %lu)",
+                      ::GetLastError());
+        return false;
+    }
+    publishedOnce_ = false;
+    // "complete" last, as on Linux: its existence tells Drovana that lines are taken.
+    for (int i = 0; i < kFileCount; ++i) {
+        HANDLE file = CreateFile(kFiles[i], user.sid(), security.attributes, why);
+        Identity& identity = identities_[i];
+        if (file == nullptr ||
+            !ReadIdentity(file, identity.volume, identity.indexHigh, identity.indexLow)) {
+            if (file != nullptr) {
+                ::CloseHandle(file);
+                ::DeleteFileW(kFiles[i].path);
+            }
+            destroy();
+            return false;
+        }
+        files_[i] = file;
+    }
+    return true;
+}
+
+void LinuxGameLink::destroy() {
+    for (int i = kFileCount - 1; i >= 0; --i) {
+        if (files_[i] == nullptr) {
+            continue;
+        }
+        ::CloseHandle(AsHandle(files_[i]));
+        files_[i] = nullptr;
+        HANDLE now = ::CreateFileW(kFiles[i].path, 0, kShareAll, nullptr, OPEN_EXISTING,
+                                   kInspectFlags, nullptr);
+        if (now == INVALID_HANDLE_VALUE) {
+            continue;
+        }
+        Identity found;
+        const bool same = ReadIdentity(now, found.volume, found.indexHigh, found.indexLow) &&
+                          found.volume == identities_[i].volume &&
+                          found.indexHigh == identities_[i].indexHigh &&
+                          found.indexLow == identities_[i].indexLow;
+        ::CloseHandle(now);
+        if (same) {
+            ::DeleteFileW(kFiles[i].path);
+        }
+    }
+}
+
+void LinuxGameLink::publishTelemetry(const unsigned char (&block)[kTelemetryBlockBytes]) {
+    if (publishedOnce_ && std::memcmp(block, published_, sizeof published_) == 0) {
+        return;
+    }
+    // A failed write (a file truncated meanwhile grows back) is tried again with the next change.
+    if (WriteAt(AsHandle(files_[static_cast<int>(File::Telemetry)]), 0, block, sizeof published_)) {
+        std::memcpy(published_, block, sizeof published_);
+        publishedOnce_ = true;
+    }
+}
+
+// Drovana posts only while the count is 0 and never waits, and nothing but this plugin takes:
+// a count read as n > 0 cannot grow before it is written back as 0 (see docs/linux-game-link.md).
+// Several posts fold into one line read, as with the Windows event.
+bool LinuxGameLink::takeReady() {
+    HANDLE ready = AsHandle(files_[static_cast<int>(File::Ready)]);
+    std::uint32_t count = 0;
+    if (ReadAt(ready, 0, &count, sizeof count) != sizeof count || count == 0) {
+        return false;
+    }
+    const std::uint32_t zero = 0;
+    return WriteAt(ready, 0, &zero, sizeof zero);
+}
+
+void LinuxGameLink::readMessages(unsigned char (&block)[kMessageBlockBytes]) {
+    const DWORD got =
+        ReadAt(AsHandle(files_[static_cast<int>(File::Messages)]), 0, block, sizeof block);
+    std::memset(block + got, 0, sizeof block - got);
+}
+
+}  // namespace drovana::plugin
