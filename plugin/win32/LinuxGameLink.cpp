@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 namespace drovana::plugin {
 namespace {
@@ -14,17 +15,24 @@ constexpr std::size_t kSemaphoreBytes = 32;
 constexpr std::size_t kSemaphorePrivateOffset = 8;
 constexpr unsigned char kSemaphoreShared = 0x80;
 
+constexpr const wchar_t* kFolder = L"Z:\\dev\\shm";
+
 struct FileSpec {
     const wchar_t* path;
-    const char* name;  // as the log shows it
+    const wchar_t* leaf;  // the name in the folder
+    const char* name;     // as the log shows it
     std::size_t size;
 };
 
 constexpr FileSpec kFiles[LinuxGameLink::kFileCount] = {
-    {L"Z:\\dev\\shm\\SCSTelemetryExample", "/dev/shm/SCSTelemetryExample", kTelemetryBlockBytes},
-    {L"Z:\\dev\\shm\\SCSTelemetryLogInput", "/dev/shm/SCSTelemetryLogInput", kMessageBlockBytes},
-    {L"Z:\\dev\\shm\\sem.SCSMemoryReady", "/dev/shm/sem.SCSMemoryReady", kSemaphoreBytes},
-    {L"Z:\\dev\\shm\\sem.SCSMemoryComplete", "/dev/shm/sem.SCSMemoryComplete", kSemaphoreBytes},
+    {L"Z:\\dev\\shm\\SCSTelemetryExample", L"SCSTelemetryExample", "/dev/shm/SCSTelemetryExample",
+     kTelemetryBlockBytes},
+    {L"Z:\\dev\\shm\\SCSTelemetryLogInput", L"SCSTelemetryLogInput",
+     "/dev/shm/SCSTelemetryLogInput", kMessageBlockBytes},
+    {L"Z:\\dev\\shm\\sem.SCSMemoryReady", L"sem.SCSMemoryReady", "/dev/shm/sem.SCSMemoryReady",
+     kSemaphoreBytes},
+    {L"Z:\\dev\\shm\\sem.SCSMemoryComplete", L"sem.SCSMemoryComplete",
+     "/dev/shm/sem.SCSMemoryComplete", kSemaphoreBytes},
 };
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -95,12 +103,7 @@ struct OwnerOnlySecurity {
     }
 };
 
-bool OwnedBy(const wchar_t* path, PSID user) {
-    HANDLE file = ::CreateFileW(path, READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
-                                kInspectFlags, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
+bool OwnedBy(HANDLE file, PSID user) {
     union {
         SECURITY_DESCRIPTOR_RELATIVE header;
         unsigned char bytes[512];
@@ -108,12 +111,33 @@ bool OwnedBy(const wchar_t* path, PSID user) {
     DWORD needed = 0;
     PSID owner = nullptr;
     BOOL defaulted = FALSE;
-    const bool owned = ::GetKernelObjectSecurity(file, OWNER_SECURITY_INFORMATION, &descriptor,
-                                                 sizeof descriptor, &needed) &&
-                       ::GetSecurityDescriptorOwner(&descriptor, &owner, &defaulted) &&
-                       owner != nullptr && ::EqualSid(owner, user);
-    ::CloseHandle(file);
-    return owned;
+    return ::GetKernelObjectSecurity(file, OWNER_SECURITY_INFORMATION, &descriptor,
+                                     sizeof descriptor, &needed) &&
+           ::GetSecurityDescriptorOwner(&descriptor, &owner, &defaulted) && owner != nullptr &&
+           ::EqualSid(owner, user);
+}
+
+HANDLE OpenToInspect(const wchar_t* path, DWORD access) {
+    return ::CreateFileW(path, access, kShareAll, nullptr, OPEN_EXISTING, kInspectFlags, nullptr);
+}
+
+// Wine follows a symbolic link when it opens a path, and a delete through the name then removes
+// the link's target: only a name that leads to itself in the folder is ever touched.
+bool LeadsToItself(HANDLE file, const wchar_t* leaf) {
+    wchar_t folder[MAX_PATH] = {};
+    HANDLE shm = OpenToInspect(kFolder, 0);
+    if (shm == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const DWORD folderLength = ::GetFinalPathNameByHandleW(shm, folder, MAX_PATH, 0);
+    ::CloseHandle(shm);
+    wchar_t expected[MAX_PATH] = {};
+    wchar_t found[MAX_PATH] = {};
+    const DWORD foundLength = ::GetFinalPathNameByHandleW(file, found, MAX_PATH, 0);
+    return folderLength > 0 && folderLength < MAX_PATH && foundLength > 0 &&
+           foundLength < MAX_PATH &&
+           std::swprintf(expected, MAX_PATH, L"%ls\\%ls", folder, leaf) > 0 &&
+           std::wcscmp(found, expected) == 0;
 }
 
 // Clears the way for a new file at `spec.path`: a leftover regular file of this user (a crashed
@@ -130,8 +154,23 @@ bool RemoveLeftover(const FileSpec& spec, PSID user, ErrorText& why) {
         std::snprintf(why.text, sizeof why.text, "%s exists and is a folder", spec.name);
         return false;
     }
-    if (!OwnedBy(spec.path, user)) {
-        std::snprintf(why.text, sizeof why.text, "%s belongs to another user", spec.name);
+    HANDLE file = OpenToInspect(spec.path, READ_CONTROL);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const char* problem = nullptr;
+    if (file == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(file, &info)) {
+        problem = "cannot be inspected";
+    } else if (!LeadsToItself(file, spec.leaf)) {
+        problem = "is a link to another file";
+    } else if (info.nNumberOfLinks != 1) {
+        problem = "has other names (hard links)";
+    } else if (!OwnedBy(file, user)) {
+        problem = "belongs to another user";
+    }
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+    }
+    if (problem != nullptr) {
+        std::snprintf(why.text, sizeof why.text, "%s %s", spec.name, problem);
         return false;
     }
     if (!::DeleteFileW(spec.path)) {
@@ -211,7 +250,7 @@ bool FlatpakWithoutHostShm() {
 }
 
 bool HostShmReachable(ErrorText& why) {
-    const DWORD attributes = ::GetFileAttributesW(L"Z:\\dev\\shm");
+    const DWORD attributes = ::GetFileAttributesW(kFolder);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         std::snprintf(why.text, sizeof why.text,
                       "Z:\\dev\\shm cannot be reached (error %lu): the prefix has no drive Z: "
@@ -272,13 +311,13 @@ void LinuxGameLink::destroy() {
         }
         ::CloseHandle(AsHandle(files_[i]));
         files_[i] = nullptr;
-        HANDLE now = ::CreateFileW(kFiles[i].path, 0, kShareAll, nullptr, OPEN_EXISTING,
-                                   kInspectFlags, nullptr);
+        HANDLE now = OpenToInspect(kFiles[i].path, 0);
         if (now == INVALID_HANDLE_VALUE) {
             continue;
         }
         Identity found;
-        const bool same = ReadIdentity(now, found.volume, found.indexHigh, found.indexLow) &&
+        const bool same = LeadsToItself(now, kFiles[i].leaf) &&
+                          ReadIdentity(now, found.volume, found.indexHigh, found.indexLow) &&
                           found.volume == identities_[i].volume &&
                           found.indexHigh == identities_[i].indexHigh &&
                           found.indexLow == identities_[i].indexLow;

@@ -1,0 +1,73 @@
+// drovana-linux-link-probe.exe: the plugin's Linux side under Wine, driven line by line from
+// standard input by the Linux tests, which set up /dev/shm with the real glibc and check it.
+//   wine   -> "wine yes" | "wine no"
+//   create -> "created" | "refused: WHY"
+//   publish CLOCK -> "published" (a telemetry block with that clock at 41, flag 1)
+//   take   -> "taken" | "none"
+//   read   -> "line: TEXT" (the message block as the plugin takes it)
+//   destroy -> "destroyed"
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "LineIntake.h"
+#include "LinuxGameLink.h"
+
+namespace {
+
+using drovana::plugin::ErrorText;
+using drovana::plugin::kMessageBlockBytes;
+using drovana::plugin::kTelemetryBlockBytes;
+using drovana::plugin::LineText;
+using drovana::plugin::LinuxGameLink;
+
+std::string Answer(LinuxGameLink& link, const std::string& command, const std::string& argument) {
+    if (command == "wine") {
+        return LinuxGameLink::RunningUnderWine() ? "wine yes" : "wine no";
+    }
+    if (command == "create") {
+        ErrorText why;
+        return link.create(why) ? "created" : std::string("refused: ") + why.text;
+    }
+    if (!link.active()) {
+        return "not created";
+    }
+    if (command == "publish") {
+        unsigned char block[kTelemetryBlockBytes] = {1};
+        const auto clock = static_cast<std::uint32_t>(std::stoul(argument));
+        std::memcpy(block + 41, &clock, sizeof clock);
+        link.publishTelemetry(block);
+        return "published";
+    }
+    if (command == "take") {
+        return link.takeReady() ? "taken" : "none";
+    }
+    if (command == "read") {
+        static unsigned char block[kMessageBlockBytes];
+        static LineText line;
+        link.readMessages(block);
+        drovana::plugin::TakeLine(block, line);
+        return std::string("line: ") + line.text;
+    }
+    if (command == "destroy") {
+        link.destroy();
+        return "destroyed";
+    }
+    return "unknown command: " + command;
+}
+
+}  // namespace
+
+int main() {
+    static LinuxGameLink link;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const auto space = line.find(' ');
+        const std::string command = line.substr(0, space);
+        const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
+        std::cout << Answer(link, command, argument) << std::endl;
+    }
+    link.destroy();
+    return 0;
+}

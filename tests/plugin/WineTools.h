@@ -1,0 +1,29 @@
+#pragma once
+
+// What the Linux tests of the Windows plugin under Wine share: where the Windows build's files
+// are, and the objects' files in /dev/shm.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+
+namespace drovana::testing {
+
+inline constexpr const char* kShm = "/dev/shm/";
+inline constexpr const char* kLinuxLinkFiles[] = {"SCSTelemetryExample", "SCSTelemetryLogInput",
+                                                  "sem.SCSMemoryReady", "sem.SCSMemoryComplete"};
+
+// The win64 preset's build folder: $DROVANA_WIN64_BUILD, else the one beside this build.
+inline std::string Win64Build() {
+    const char* chosen = std::getenv("DROVANA_WIN64_BUILD");
+    return chosen != nullptr && chosen[0] != '\0' ? chosen : DROVANA_WIN64_BUILD;
+}
+
+// Why Wine cannot run here as these tests need it; empty when it can.
+std::string WineUnavailable(const std::vector<std::string>& files);
+
+// The command line that runs a Windows program under Wine (in the prefix $WINEPREFIX).
+std::vector<std::string> UnderWine(std::vector<std::string> windowsCommand);
+
+}  // namespace drovana::testing
