@@ -8,8 +8,11 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$repo"
 
 scratch="$(mktemp -d /tmp/drovana-proton.XXXXXX)"
+xvfb_pid=""
 cleanup() {
     wineserver -k >/dev/null 2>&1 || true
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" >/dev/null 2>&1 || true
+    wait >/dev/null 2>&1 || true
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -19,11 +22,17 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export XDG_RUNTIME_DIR="$scratch/runtime"
 export DROVANA_WIN64_BUILD="$repo/build/win64"
+export DROVANA_PROTON_TESTS=1  # skipped in the other runs of the suite
 mkdir -p "$WINEPREFIX" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 # shellcheck source=scripts/wine-env.sh
 source "$repo/scripts/wine-env.sh"
+# Wine's desktop process picks the display driver for every program of the prefix: started
+# without a display, no program gets windows. The tests show theirs on displays of their own.
+# shellcheck source=scripts/xvfb.sh
+source "$repo/scripts/xvfb.sh"
+start_xvfb 640x480x24 "$scratch/xvfb.log"
 
 echo "== proton: the Linux game link from the Windows plugin under Wine"
 start_wine_prefix
@@ -33,4 +42,4 @@ wineserver -k >/dev/null 2>&1 || true
 echo "== proton: the same game under WINEESYNC=1 WINEFSYNC=1"
 export WINEESYNC=1 WINEFSYNC=1
 start_wine_prefix
-"${fixed_layout[@]}" ctest --preset dev -L proton -R e2e --output-on-failure
+"${fixed_layout[@]}" ctest --preset dev -L proton -R ProtonE2E --output-on-failure

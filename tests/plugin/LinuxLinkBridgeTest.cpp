@@ -131,8 +131,7 @@ private:
 class LinuxLinkBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string unavailable = WineUnavailable({ProbeFile()});
-        ASSERT_TRUE(unavailable.empty()) << unavailable;
+        DROVANA_REQUIRE_WINE({ProbeFile()});
         RemoveLinkFiles();
     }
     void TearDown() override {
