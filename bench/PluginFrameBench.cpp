@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "TelemetryAbi.h"
+#include "platform/GameLinkLayout.h"
 
 namespace {
 
 namespace abi = drovana::plugin::abi;
+namespace gamelink = drovana::gamelink;
 
 struct Registered {
     abi::EventCallback events[8] = {};
@@ -77,16 +79,13 @@ void Frame(std::uint32_t clock) {
 
 // Writes a line into the message block and signals it, as Drovana does.
 void SendLine(const char* text) {
-    const int fd = ::shm_open("/SCSTelemetryLogInput", O_RDWR, 0);
+    const int fd = ::shm_open(gamelink::kMessageBlock.path, O_RDWR, 0);
     auto* block = static_cast<unsigned char*>(
-        ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+        ::mmap(nullptr, gamelink::kMessageBlockBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
     ::close(fd);
-    const std::size_t length = std::strlen(text);
-    std::memset(block, 0, 4096);
-    block[0] = static_cast<unsigned char>(length);
-    std::memcpy(block + 2, text, length);
-    ::munmap(block, 4096);
-    sem_t* ready = ::sem_open("/SCSMemoryReady", 0);
+    gamelink::EncodeLine(text, std::strlen(text), block);
+    ::munmap(block, gamelink::kMessageBlockBytes);
+    sem_t* ready = ::sem_open(gamelink::kReadySignal.path, 0);
     ::sem_post(ready);
     ::sem_close(ready);
 }

@@ -3,13 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/GameLinkLayout.h"
+
 // The operating system's side of the plugin: the game link's four named objects and the worker
 // thread. One implementation per system, picked by the build. Neither class releases anything
 // when destroyed: they live in static storage, and a join or unlink while the game's process
 // exits without a shutdown could hang it. Shutdown releases them.
 namespace drovana::plugin {
 
-inline constexpr std::size_t kTelemetryBlockBytes = 98;
+using gamelink::kTelemetryBlockBytes;
 
 struct ErrorText {
     char text[256] = {};

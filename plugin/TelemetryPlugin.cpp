@@ -1,25 +1,32 @@
 #include "TelemetryPlugin.h"
 
-#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/GameLinkLayout.h"
+
 namespace drovana::plugin {
 namespace {
 
-static_assert(std::endian::native == std::endian::little,
-              "the block is written as it is in memory");
-
-constexpr std::size_t kFlagOffset = 0;
-constexpr std::size_t kClockOffset = 41;
-constexpr std::size_t kSpeedOffset = 45;
-constexpr std::size_t kLimitOffset = 49;
 constexpr std::uint32_t kLineWaitMs = 50;  // how long shutdown may wait for the worker
 
-template <typename T>
-void Put(unsigned char* block, std::size_t offset, T value) {
-    std::memcpy(block + offset, &value, sizeof value);
+// Every line of the plugin's own says whose it is.
+void LogFormatted(abi::LogFunction log, abi::LogType type, const char* format, va_list arguments) {
+    constexpr char kPrefix[] = "drovana-telemetry: ";
+    constexpr std::size_t kPrefixLength = sizeof kPrefix - 1;
+    char text[512];
+    std::memcpy(text, kPrefix, kPrefixLength);
+    std::vsnprintf(text + kPrefixLength, sizeof text - kPrefixLength, format, arguments);
+    log(type, text);
+}
+
+[[gnu::format(printf, 3, 4)]] void LogTo(abi::LogFunction log, abi::LogType type,
+                                         const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    LogFormatted(log, type, format, arguments);
+    va_end(arguments);
 }
 
 }  // namespace
@@ -35,7 +42,7 @@ abi::Result TelemetryPlugin::init(std::uint32_t version, const void* params) {
         return abi::kInvalidParameter;
     }
     if (initialized_) {
-        record->common.log(abi::kLogError, "drovana-telemetry: initialised twice without shutdown");
+        LogTo(record->common.log, abi::kLogError, "initialised twice without shutdown");
         return abi::kGenericError;
     }
     // The record dies with this call: keep only the functions.
@@ -48,7 +55,7 @@ abi::Result TelemetryPlugin::init(std::uint32_t version, const void* params) {
 
     ErrorText error;
     if (!objects_.create(error)) {
-        log(abi::kLogError, "drovana-telemetry: %s; the game link is off", error.text);
+        log(abi::kLogError, "%s; the game link is off", error.text);
         return abi::kGenericError;
     }
     writeBlock();
@@ -59,16 +66,16 @@ abi::Result TelemetryPlugin::init(std::uint32_t version, const void* params) {
     registerChannels();
     stopWorker_.store(false);
     if (!worker_.start(&TelemetryPlugin::RunWorker, this)) {
-        log(abi::kLogError, "drovana-telemetry: cannot start its thread; the game link is off");
+        log(abi::kLogError, "cannot start its thread; the game link is off");
         release(Moment::Init);
         return abi::kGenericError;
     }
     initialized_ = true;
-    log(abi::kLogMessage, "drovana-telemetry %s: the game link for Drovana is ready",
-        DROVANA_PLUGIN_VERSION);
+    log_(abi::kLogMessage,
+         "drovana-telemetry " DROVANA_PLUGIN_VERSION ": the game link for Drovana is ready");
     bool warning = false;
     if (const char* note = objects_.note(warning); note[0] != '\0') {
-        log(warning ? abi::kLogWarning : abi::kLogMessage, "drovana-telemetry: %s", note);
+        log(warning ? abi::kLogWarning : abi::kLogMessage, "%s", note);
     }
     return abi::kOk;
 }
@@ -97,8 +104,7 @@ bool TelemetryPlugin::registerEvents() {
     for (int i = 0; i < kEventCount; ++i) {
         const abi::Result result = registerForEvent_(kEvents[i], &TelemetryPlugin::OnEvent, this);
         if (result != abi::kOk) {
-            log(abi::kLogError, "drovana-telemetry: the game refused event %u (result %d)",
-                kEvents[i], result);
+            log(abi::kLogError, "the game refused event %u (result %d)", kEvents[i], result);
             return false;
         }
         eventRegistered_[i] = true;
@@ -113,8 +119,7 @@ void TelemetryPlugin::registerChannels() {
                                 &TelemetryPlugin::OnChannel, &channel);
         channel.registered = result == abi::kOk;
         if (!channel.registered) {
-            log(abi::kLogWarning,
-                "drovana-telemetry: the game refused channel %s (result %d); its value stays 0",
+            log(abi::kLogWarning, "the game refused channel %s (result %d); its value stays 0",
                 channel.name, result);
         }
     }
@@ -179,16 +184,14 @@ void TelemetryPlugin::writeBlock() {
     if (block == nullptr) {
         return;
     }
-    Put(block, kClockOffset, clock_);
-    Put(block, kSpeedOffset, speed_);
-    Put(block, kLimitOffset, limit_);
-    Put(block, kFlagOffset, flag_);
+    gamelink::EncodeTelemetry({.flag = flag_, .clock = clock_, .speed = speed_, .limit = limit_},
+                              block);
     objects_.telemetryWritten();
 }
 
 void TelemetryPlugin::writeFlag() {
     if (unsigned char* block = objects_.telemetry()) {
-        Put(block, kFlagOffset, flag_);
+        gamelink::StoreField(block, gamelink::kFlag, flag_);
         objects_.telemetryWritten();
     }
 }
@@ -199,11 +202,11 @@ void TelemetryPlugin::showQueuedLines() {
         lines_.pop();
     }
     if (const std::uint32_t dropped = lines_.takeDropped(); dropped > 0) {
-        log(abi::kLogWarning, "drovana-telemetry: %u lines from Drovana were lost", dropped);
+        log(abi::kLogWarning, "%u lines from Drovana were lost", dropped);
     }
     if (workerFailed_.load(std::memory_order_relaxed) && !reportedWorkerFailure_) {
         reportedWorkerFailure_ = true;
-        log(abi::kLogError, "drovana-telemetry: waiting for Drovana's lines failed; none follow");
+        log(abi::kLogError, "waiting for Drovana's lines failed; none follow");
     }
 }
 
@@ -232,12 +235,10 @@ void TelemetryPlugin::takeLines() {
 }
 
 void TelemetryPlugin::log(abi::LogType type, const char* format, ...) {
-    char text[512];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
+    LogFormatted(log_, type, format, arguments);
     va_end(arguments);
-    log_(type, text);
 }
 
 }  // namespace drovana::plugin

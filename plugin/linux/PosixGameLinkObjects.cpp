@@ -30,10 +30,10 @@ namespace drovana::plugin {
 namespace {
 
 constexpr mode_t kOwnerOnly = 0600;
-constexpr const char* kTelemetryName = "/SCSTelemetryExample";
-constexpr const char* kMessagesName = "/SCSTelemetryLogInput";
-constexpr const char* kCompleteName = "/SCSMemoryComplete";
-constexpr const char* kReadyName = "/SCSMemoryReady";
+constexpr const char* kTelemetryName = gamelink::kTelemetryBlock.path;
+constexpr const char* kMessagesName = gamelink::kMessageBlock.path;
+constexpr const char* kCompleteName = gamelink::kCompleteSignal.path;
+constexpr const char* kReadyName = gamelink::kReadySignal.path;
 
 void Describe(ErrorText& error, const char* what, const char* name, int code) {
     std::snprintf(error.text, sizeof error.text, "cannot %s %s: %s", what, name,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <initializer_list>
 
 namespace drovana::plugin {
 namespace {
@@ -17,22 +18,44 @@ constexpr unsigned char kSemaphoreShared = 0x80;
 
 constexpr const wchar_t* kFolder = L"Z:\\dev\\shm";
 
+// One file's names: "Z:\\dev\\shm\\sem.SCSMemoryReady" for Windows, its leaf, and
+// "/dev/shm/sem.SCSMemoryReady" as the log shows it.
 struct FileSpec {
-    const wchar_t* path;
-    const wchar_t* leaf;  // the name in the folder
-    const char* name;     // as the log shows it
-    std::size_t size;
+    wchar_t path[64] = {};
+    wchar_t leaf[48] = {};
+    char name[64] = {};
+    std::size_t size = 0;
 };
 
+template <typename Char>
+constexpr void Append(Char* out, std::size_t& at, const char* text) {
+    for (; *text != '\0'; ++text) {
+        out[at++] = static_cast<Char>(*text);
+    }
+}
+
+// glibc keeps a semaphore NAME as /dev/shm/sem.NAME, a shared-memory object as /dev/shm/NAME.
+constexpr FileSpec Spec(gamelink::ObjectName object, const char* prefix, std::size_t size) {
+    FileSpec spec;
+    spec.size = size;
+    std::size_t path = 0;
+    std::size_t leaf = 0;
+    std::size_t name = 0;
+    Append(spec.path, path, "Z:\\dev\\shm\\");
+    Append(spec.name, name, "/dev/shm/");
+    for (const char* part : {prefix, object.name()}) {
+        Append(spec.path, path, part);
+        Append(spec.leaf, leaf, part);
+        Append(spec.name, name, part);
+    }
+    return spec;
+}
+
 constexpr FileSpec kFiles[LinuxGameLink::kFileCount] = {
-    {L"Z:\\dev\\shm\\SCSTelemetryExample", L"SCSTelemetryExample", "/dev/shm/SCSTelemetryExample",
-     kTelemetryBlockBytes},
-    {L"Z:\\dev\\shm\\SCSTelemetryLogInput", L"SCSTelemetryLogInput",
-     "/dev/shm/SCSTelemetryLogInput", kMessageBlockBytes},
-    {L"Z:\\dev\\shm\\sem.SCSMemoryReady", L"sem.SCSMemoryReady", "/dev/shm/sem.SCSMemoryReady",
-     kSemaphoreBytes},
-    {L"Z:\\dev\\shm\\sem.SCSMemoryComplete", L"sem.SCSMemoryComplete",
-     "/dev/shm/sem.SCSMemoryComplete", kSemaphoreBytes},
+    Spec(gamelink::kTelemetryBlock, "", kTelemetryBlockBytes),
+    Spec(gamelink::kMessageBlock, "", kMessageBlockBytes),
+    Spec(gamelink::kReadySignal, "sem.", kSemaphoreBytes),
+    Spec(gamelink::kCompleteSignal, "sem.", kSemaphoreBytes),
 };
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;

@@ -14,10 +14,10 @@
 namespace drovana::plugin {
 namespace {
 
-constexpr const wchar_t* kTelemetryName = L"SCSTelemetryExample";
-constexpr const wchar_t* kMessagesName = L"SCSTelemetryLogInput";
-constexpr const char* kCompleteName = "SCSMemoryComplete";
-constexpr const char* kReadyName = "SCSMemoryReady";
+constexpr const char* kTelemetryName = gamelink::kTelemetryBlock.name();
+constexpr const char* kMessagesName = gamelink::kMessageBlock.name();
+constexpr const char* kCompleteName = gamelink::kCompleteSignal.name();
+constexpr const char* kReadyName = gamelink::kReadySignal.name();
 
 void Describe(ErrorText& error, const char* what, const char* name) {
     std::snprintf(error.text, sizeof error.text, "cannot %s %s: error %lu", what, name,
@@ -26,17 +26,16 @@ void Describe(ErrorText& error, const char* what, const char* name) {
 
 // Windows removes a mapping with its last handle, so one that exists belongs to a live process
 // of this session (Drovana holding it open, a game started twice): it is taken over, zeroed.
-unsigned char* CreateBlock(const wchar_t* name, const char* printable, std::size_t size,
-                           void*& handle, ErrorText& error) {
-    HANDLE mapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+unsigned char* CreateBlock(const char* name, std::size_t size, void*& handle, ErrorText& error) {
+    HANDLE mapping = ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                           static_cast<DWORD>(size), name);
     if (mapping == nullptr) {
-        Describe(error, "create", printable);
+        Describe(error, "create", name);
         return nullptr;
     }
     void* view = ::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, size);
     if (view == nullptr) {
-        Describe(error, "map", printable);
+        Describe(error, "map", name);
         ::CloseHandle(mapping);
         return nullptr;
     }
@@ -131,11 +130,9 @@ void OpenWineSide() {
 }  // namespace
 
 bool GameLinkObjects::create(ErrorText& error) {
-    telemetry_ = CreateBlock(kTelemetryName, "SCSTelemetryExample", kTelemetryBlockBytes,
-                             telemetryHandle_, error);
+    telemetry_ = CreateBlock(kTelemetryName, kTelemetryBlockBytes, telemetryHandle_, error);
     if (telemetry_ != nullptr) {
-        messages_ = CreateBlock(kMessagesName, "SCSTelemetryLogInput", kMessageBlockBytes,
-                                messagesHandle_, error);
+        messages_ = CreateBlock(kMessagesName, kMessageBlockBytes, messagesHandle_, error);
     }
     if (messages_ != nullptr) {
         ready_ = CreateSignal(kReadyName, error);

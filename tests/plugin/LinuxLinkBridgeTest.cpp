@@ -17,6 +17,7 @@
 
 #include "TestSupport.h"
 #include "WineTools.h"
+#include "platform/GameLinkLayout.h"
 
 namespace drovana::testing {
 namespace {
@@ -93,9 +94,7 @@ std::string GlibcSemaphoreBytes() {
 // Drovana's line: zeros, the u16 length, the UTF-8 bytes, written by offset.
 void WriteLine(const std::string& text) {
     std::string block(4096, '\0');
-    block[0] = static_cast<char>(text.size() & 0xFFU);
-    block[1] = static_cast<char>(text.size() >> 8U);
-    block.replace(2, text.size(), text);
+    gamelink::EncodeLine(text.data(), text.size(), reinterpret_cast<unsigned char*>(block.data()));
     const int fd = ::open(Shm("SCSTelemetryLogInput").c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(::pwrite(fd, block.data(), block.size(), 0), 4096);
@@ -312,10 +311,10 @@ TEST_F(LinuxLinkBridgeTest, TheTelemetryReachesALinuxReader) {
     ASSERT_EQ(probe.ask("publish 5000"), "published");
     const std::string block = ReadFileBytes(Shm("SCSTelemetryExample"));
     ASSERT_EQ(block.size(), 98U);
-    std::uint32_t clock = 0;
-    std::memcpy(&clock, block.data() + 41, sizeof clock);
-    EXPECT_EQ(block[0], 1);
-    EXPECT_EQ(clock, 5000U);
+    const auto fields =
+        gamelink::DecodeTelemetry(reinterpret_cast<const unsigned char*>(block.data()));
+    EXPECT_EQ(fields.flag, 1);
+    EXPECT_EQ(fields.clock, 5000U);
 }
 
 TEST_F(LinuxLinkBridgeTest, FilesTruncatedByAnotherProcessReadAsEmpty) {

@@ -2,12 +2,11 @@
 // standard input by the Linux tests, which set up /dev/shm with the real glibc and check it.
 //   wine   -> "wine yes" | "wine no"
 //   create -> "created" | "refused: WHY"
-//   publish CLOCK -> "published" (a telemetry block with that clock at 41, flag 1)
+//   publish CLOCK -> "published" (a telemetry block with that clock, flag 1)
 //   take   -> "taken" | "none"
 //   read   -> "line: TEXT" (the message block as the plugin takes it)
 //   destroy -> "destroyed"
 #include <cstdint>
-#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -34,9 +33,9 @@ std::string Answer(LinuxGameLink& link, const std::string& command, const std::s
         return "not created";
     }
     if (command == "publish") {
-        unsigned char block[kTelemetryBlockBytes] = {1};
-        const auto clock = static_cast<std::uint32_t>(std::stoul(argument));
-        std::memcpy(block + 41, &clock, sizeof clock);
+        unsigned char block[kTelemetryBlockBytes] = {};
+        drovana::gamelink::EncodeTelemetry(
+            {.flag = 1, .clock = static_cast<std::uint32_t>(std::stoul(argument))}, block);
         link.publishTelemetry(block);
         return "published";
     }

@@ -9,11 +9,12 @@
 
 #include "GameHost.h"
 #include "PluginLibrary.h"
+#include "platform/GameLinkLayout.h"
 
 namespace drovana::testing {
 
-inline constexpr std::size_t kTelemetryBlockBytes = 98;
-inline constexpr std::size_t kMessageBlockBytes = 4096;
+using gamelink::kMessageBlockBytes;
+using gamelink::kTelemetryBlockBytes;
 
 // The plugin under test: the built game library loaded from its file, or the same code linked
 // into the test (with the test build's sanitizers).
