@@ -4,12 +4,12 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 
 #include "LineIntake.h"
 #include "LinuxGameLink.h"
+#include "TelemetryMirror.h"
 
 namespace drovana::plugin {
 namespace {
@@ -75,34 +75,18 @@ void CloseSignal(void*& event) {
 // `mirror` (no file work per frame), the worker writes it out and polls the Linux signal. One per
 // process, as the plugin itself.
 struct WineSide {
-    static constexpr std::size_t kMirrorWords = (kTelemetryBlockBytes + 3) / 4;
-
     LinuxGameLink link;
-    std::atomic<std::uint32_t> mirror[kMirrorWords] = {};
+    TelemetryMirror mirror;
     unsigned char line[kMessageBlockBytes] = {};
     ErrorText note;
     bool failed = false;
 
-    void copyToMirror(const unsigned char* block) {
-        for (std::size_t word = 0; word < kMirrorWords; ++word) {
-            std::uint32_t value = 0;
-            const std::size_t offset = word * 4;
-            const std::size_t count = offset + 4 <= kTelemetryBlockBytes ? 4 : 2;
-            std::memcpy(&value, block + offset, count);
-            mirror[word].store(value, std::memory_order_relaxed);
-        }
-    }
     void publishMirror() {
         unsigned char block[kTelemetryBlockBytes];
-        for (std::size_t word = 0; word < kMirrorWords; ++word) {
-            const std::uint32_t value = mirror[word].load(std::memory_order_relaxed);
-            const std::size_t offset = word * 4;
-            std::memcpy(block + offset, &value, offset + 4 <= kTelemetryBlockBytes ? 4 : 2);
-        }
+        mirror.load(block);
         link.publishTelemetry(block);
     }
 };
-static_assert(kTelemetryBlockBytes % 4 == 2, "the mirror's last word holds two bytes");
 
 constinit WineSide wineSide;
 
@@ -158,7 +142,7 @@ const char* GameLinkObjects::note(bool& warning) const {
 
 void GameLinkObjects::telemetryWritten() {
     if (wineSide.link.active() && telemetry_ != nullptr) {
-        wineSide.copyToMirror(telemetry_);
+        wineSide.mirror.store(telemetry_);
     }
 }
 
