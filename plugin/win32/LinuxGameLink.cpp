@@ -247,8 +247,6 @@ bool ReadIdentity(HANDLE file, unsigned long& volume, unsigned long& high, unsig
     return true;
 }
 
-// Flatpak's Steam sees the host's /dev/shm only with --device=shm (or =all); without it, its
-// /dev/shm is the sandbox's own and no Linux program outside sees the files.
 bool FlatpakWithoutHostShm() {
     HANDLE info = ::CreateFileW(L"Z:\\.flatpak-info", GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -258,18 +256,7 @@ bool FlatpakWithoutHostShm() {
     char text[4096] = {};
     ReadAt(info, 0, text, sizeof text - 1);
     ::CloseHandle(info);
-    const char* devices = std::strstr(text, "\ndevices=");
-    if (devices == nullptr) {
-        return true;
-    }
-    const char* end = std::strchr(devices + 1, '\n');
-    const std::size_t length =
-        end == nullptr ? std::strlen(devices) : static_cast<std::size_t>(end - devices);
-    char line[512] = {};
-    std::memcpy(line, devices, length < sizeof line - 1 ? length : sizeof line - 1);
-    std::strcat(line, ";");
-    return std::strstr(line, "=shm;") == nullptr && std::strstr(line, ";shm;") == nullptr &&
-           std::strstr(line, "=all;") == nullptr && std::strstr(line, ";all;") == nullptr;
+    return !LinuxGameLink::FlatpakSharesHostShm(text);
 }
 
 bool HostShmReachable(ErrorText& why) {
@@ -291,6 +278,31 @@ bool HostShmReachable(ErrorText& why) {
 }
 
 }  // namespace
+
+// Flatpak's Steam sees the system's /dev/shm only with --device=shm (or =all); without it, its
+// /dev/shm is the sandbox's own and no Linux program outside sees the files.
+bool LinuxGameLink::FlatpakSharesHostShm(const char* info) {
+    const char* devices = std::strstr(info, "\ndevices=");
+    if (devices == nullptr) {
+        return false;
+    }
+    devices += std::strlen("\ndevices");  // at the '='
+    const char* end = std::strchr(devices, '\n');
+    const std::size_t length =
+        end == nullptr ? std::strlen(devices) : static_cast<std::size_t>(end - devices);
+    char line[512] = {};  // "=dri;shm;", each device between '=' or ';' and ';'
+    std::memcpy(line, devices, length < sizeof line - 2 ? length : sizeof line - 2);
+    std::strcat(line, ";");
+    for (const char* device : {"shm;", "all;"}) {
+        for (const char* at = std::strstr(line, device); at != nullptr;
+             at = std::strstr(at + 1, device)) {
+            if (at[-1] == '=' || at[-1] == ';') {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 bool LinuxGameLink::RunningUnderWine() {
     HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");

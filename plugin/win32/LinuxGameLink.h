@@ -21,6 +21,8 @@ public:
 
     // Whether this process runs under Wine: its ntdll exports wine_get_version.
     static bool RunningUnderWine();
+    // Whether a Flatpak sandbox's /.flatpak-info (`info`) grants the system's /dev/shm.
+    static bool FlatpakSharesHostShm(const char* info);
 
     LinuxGameLink() = default;
     LinuxGameLink(const LinuxGameLink&) = delete;

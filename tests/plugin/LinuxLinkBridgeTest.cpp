@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -343,6 +344,39 @@ TEST_F(LinuxLinkBridgeTest, ShutdownLeavesTheFilesOfAGameStartedMeanwhile) {
         EXPECT_FALSE(Lstat(Shm(file)).has_value()) << file;
     }
 }
+
+TEST_F(LinuxLinkBridgeTest, APrefixWithoutDriveZMakesNothing) {
+    const std::filesystem::path drives =
+        std::filesystem::path(std::getenv("WINEPREFIX")) / "dosdevices";
+    std::filesystem::rename(drives / "z:", drives / "z-aside");
+    const std::string answer = Probe().ask("create");
+    std::filesystem::rename(drives / "z-aside", drives / "z:");
+    EXPECT_EQ(answer.rfind("refused: Z:\\dev\\shm cannot be reached", 0), 0U) << answer;
+    ExpectNoLinkFile();
+}
+
+struct FlatpakCase {
+    const char* context;  // the devices line of /.flatpak-info's [Context]
+    bool shared;
+};
+
+class LinuxLinkFlatpakTest : public LinuxLinkBridgeTest,
+                             public ::testing::WithParamInterface<FlatpakCase> {};
+
+TEST_P(LinuxLinkFlatpakTest, TheSandboxSharesTheSystemsShmOnlyWithItsDevice) {
+    Probe probe;
+    EXPECT_EQ(probe.ask(std::string("flatpak ") + GetParam().context),
+              GetParam().shared ? "shm shared" : "shm not shared");
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, LinuxLinkFlatpakTest,
+                         ::testing::Values(FlatpakCase{"devices=dri;shm;", true},
+                                           FlatpakCase{"devices=shm", true},
+                                           FlatpakCase{"devices=all;", true},
+                                           FlatpakCase{"devices=dri;", false},
+                                           FlatpakCase{"devices=dri;!shm;", false},
+                                           FlatpakCase{"devices=dri;shmem;", false},
+                                           FlatpakCase{"sockets=x11;shm;", false}));
 
 }  // namespace
 }  // namespace drovana::testing

@@ -1,6 +1,7 @@
 // drovana-linux-link-probe.exe: the plugin's Linux side under Wine, driven line by line from
 // standard input by the Linux tests, which set up /dev/shm with the real glibc and check it.
 //   wine   -> "wine yes" | "wine no"
+//   flatpak LINES -> "shm shared" | "shm not shared" (LINES the [Context] of /.flatpak-info)
 //   create -> "created" | "refused: WHY"
 //   publish CLOCK -> "published" (a telemetry block with that clock, flag 1)
 //   take   -> "taken" | "none"
@@ -24,6 +25,11 @@ using drovana::plugin::LinuxGameLink;
 std::string Answer(LinuxGameLink& link, const std::string& command, const std::string& argument) {
     if (command == "wine") {
         return LinuxGameLink::RunningUnderWine() ? "wine yes" : "wine no";
+    }
+    if (command == "flatpak") {
+        const std::string info =
+            "[Application]\nname=com.valvesoftware.Steam\n\n[Context]\n" + argument + "\n";
+        return LinuxGameLink::FlatpakSharesHostShm(info.c_str()) ? "shm shared" : "shm not shared";
     }
     if (command == "create") {
         ErrorText why;
