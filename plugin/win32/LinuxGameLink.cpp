@@ -346,6 +346,12 @@ void LinuxGameLink::destroy() {
         }
         ::CloseHandle(AsHandle(files_[i]));
         files_[i] = nullptr;
+        // Only a regular file is opened to compare: a FIFO put there meanwhile stays untouched.
+        WIN32_FILE_ATTRIBUTE_DATA there{};
+        if (!::GetFileAttributesExW(kFiles[i].path, GetFileExInfoStandard, &there) ||
+            (there.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            continue;
+        }
         HANDLE now = OpenToInspect(kFiles[i].path, 0);
         if (now == INVALID_HANDLE_VALUE) {
             continue;

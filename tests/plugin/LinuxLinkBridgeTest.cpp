@@ -332,15 +332,17 @@ TEST_F(LinuxLinkBridgeTest, FilesTruncatedByAnotherProcessReadAsEmpty) {
     ExpectNoLinkFile();
 }
 
-TEST_F(LinuxLinkBridgeTest, ShutdownLeavesTheFilesOfAGameStartedMeanwhile) {
+TEST_F(LinuxLinkBridgeTest, ShutdownLeavesWhatOthersPutInPlaceOfItsFiles) {
     Probe probe;
     ASSERT_EQ(probe.ask("create"), "created");
     Remove(Shm("SCSTelemetryExample"));
     PlantFile("SCSTelemetryExample", "the next game's");
+    Remove(Shm("SCSTelemetryLogInput"));
+    ASSERT_EQ(::mkfifo(Shm("SCSTelemetryLogInput").c_str(), 0600), 0);
     EXPECT_EQ(probe.ask("destroy"), "destroyed");
     EXPECT_EQ(ReadFileBytes(Shm("SCSTelemetryExample")), "the next game's");
-    for (const char* file :
-         {"SCSTelemetryLogInput", "sem.SCSMemoryReady", "sem.SCSMemoryComplete"}) {
+    EXPECT_TRUE(S_ISFIFO(Lstat(Shm("SCSTelemetryLogInput"))->st_mode));
+    for (const char* file : {"sem.SCSMemoryReady", "sem.SCSMemoryComplete"}) {
         EXPECT_FALSE(Lstat(Shm(file)).has_value()) << file;
     }
 }
