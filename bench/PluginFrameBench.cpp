@@ -143,7 +143,8 @@ void FrameShowingALine(benchmark::State& state) {
         state.PauseTiming();
         const std::size_t before = game.logCalls;
         SendLine("Rest time: 0:45 (11:00)    Full day drive time: 4:30 (4:30/9:00)");
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the worker takes it
+        // The worker looks every 20 ms and rests 20 ms after each line it takes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         state.ResumeTiming();
         Frame(++clock);
         shown += game.logCalls - before;
@@ -151,7 +152,7 @@ void FrameShowingALine(benchmark::State& state) {
     state.counters["lines_shown_per_frame"] =
         benchmark::Counter(static_cast<double>(shown), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(FrameShowingALine)->Iterations(1000);
+BENCHMARK(FrameShowingALine)->Iterations(100);
 
 // What the Windows plugin's frame end adds under Wine (a Proton game): the block's copy for the
 // worker that writes the Linux side. The writes to the Linux files are the worker's, never the

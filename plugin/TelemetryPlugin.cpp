@@ -9,7 +9,12 @@
 namespace drovana::plugin {
 namespace {
 
-constexpr std::uint32_t kLineWaitMs = 50;  // how long shutdown may wait for the worker
+// The worker looks for a line this often (shutdown waits for it as long at the most), and takes
+// one line in that time at the most, however fast the signals come.
+constexpr std::uint32_t kLineWaitMs = 20;
+// Drovana writes the lines of one tick 120 ms apart, and the next tick's first line at least
+// 240 ms after them: a longer pause starts a new report.
+constexpr std::uint64_t kReportPauseMs = 190;
 
 // Every line of the plugin's own says whose it is.
 void LogFormatted(abi::LogFunction log, abi::LogType type, const char* format, va_list arguments) {
@@ -52,6 +57,7 @@ abi::Result TelemetryPlugin::init(std::uint32_t version, const void* params) {
     registerForChannel_ = record->registerForChannel;
     unregisterFromChannel_ = record->unregisterFromChannel;
     resetValues();
+    describeChannels();
 
     ErrorText error;
     if (!objects_.create(error)) {
@@ -85,7 +91,7 @@ void TelemetryPlugin::shutdown() {
         return;
     }
     flag_ = 0;
-    writeFlag();
+    writeBlock();
     release(Moment::Shutdown);
     initialized_ = false;
 }
@@ -97,7 +103,14 @@ void TelemetryPlugin::resetValues() {
     limit_ = 0.0F;
     reportedWorkerFailure_ = false;
     workerFailed_.store(false);
+    lastLineAt_ = 0;
     lines_.clear();
+}
+
+void TelemetryPlugin::describeChannels() {
+    channels_[0] = {abi::kChannelGameTime, abi::kTypeU32, &clock_};
+    channels_[1] = {abi::kChannelTruckSpeed, abi::kTypeFloat, &speed_};
+    channels_[2] = {abi::kChannelSpeedLimit, abi::kTypeFloat, &limit_};
 }
 
 bool TelemetryPlugin::registerEvents() {
@@ -155,7 +168,7 @@ void TelemetryPlugin::OnEvent(abi::EventId event, const void* /*eventInfo*/, voi
             break;
         case abi::kEventPaused:
             plugin.flag_ = 0;
-            plugin.writeFlag();
+            plugin.writeBlock();
             break;
         case abi::kEventStarted:
             plugin.flag_ = 1;  // written at frame end, with the frame's values
@@ -179,28 +192,25 @@ void TelemetryPlugin::OnChannel(const char* /*name*/, std::uint32_t /*index*/,
     }
 }
 
+// The whole block each time: one write, and a block that another process shrank is whole again.
 void TelemetryPlugin::writeBlock() {
-    unsigned char* block = objects_.telemetry();
-    if (block == nullptr) {
-        return;
-    }
     gamelink::EncodeTelemetry({.flag = flag_, .clock = clock_, .speed = speed_, .limit = limit_},
-                              block);
-    objects_.telemetryWritten();
+                              block_);
+    objects_.writeTelemetry(block_);
 }
 
-void TelemetryPlugin::writeFlag() {
-    if (unsigned char* block = objects_.telemetry()) {
-        gamelink::StoreField(block, gamelink::kFlag, flag_);
-        objects_.telemetryWritten();
-    }
-}
-
+// Bounded: the lines that had arrived when the frame began, kSlots at the most, so that a worker
+// that keeps taking lines cannot hold the frame.
 void TelemetryPlugin::showQueuedLines() {
-    while (const LineText* line = lines_.front()) {
+    const std::uint32_t mark = lines_.mark();
+    for (std::uint32_t shown = 0; shown < LineQueue::kSlots; ++shown) {
+        const LineText* line = lines_.take(mark);
+        if (line == nullptr) {
+            break;
+        }
         log_(abi::kLogMessage, line->text);
-        lines_.pop();
     }
+    lines_.done();
     if (const std::uint32_t dropped = lines_.takeDropped(); dropped > 0) {
         log(abi::kLogWarning, "%u lines from Drovana were lost", dropped);
     }
@@ -214,7 +224,8 @@ void TelemetryPlugin::RunWorker(void* self) {
     static_cast<TelemetryPlugin*>(self)->takeLines();
 }
 
-// The worker: takes each line at once, whatever the game's frames do.
+// The worker: takes each line at once, whatever the game's frames do, and one line per
+// kLineWaitMs at the most, on every system.
 void TelemetryPlugin::takeLines() {
     while (!stopWorker_.load(std::memory_order_acquire)) {
         const LineSignal signal = objects_.waitForLine(kLineWaitMs);
@@ -222,15 +233,15 @@ void TelemetryPlugin::takeLines() {
             workerFailed_.store(true, std::memory_order_relaxed);
             return;
         }
-        if (signal == LineSignal::TimedOut) {
+        if (signal == LineSignal::TimedOut || !objects_.readMessages(messageBlock_)) {
             continue;
         }
-        if (LineText* slot = lines_.reserve()) {
-            TakeLine(objects_.messages(), *slot);
-            lines_.commit();
-        } else {
-            lines_.countDropped();
-        }
+        const std::uint64_t now = MonotonicMilliseconds();
+        const bool startsReport = lastLineAt_ == 0 || now - lastLineAt_ > kReportPauseMs;
+        lastLineAt_ = now;
+        TakeLine(messageBlock_, *lines_.reserve());
+        lines_.commit(startsReport);
+        RestMilliseconds(kLineWaitMs);
     }
 }
 

@@ -393,10 +393,9 @@ bool LinuxGameLink::takeReady() {
     return WriteAt(ready, 0, &zero, sizeof zero);
 }
 
-void LinuxGameLink::readMessages(unsigned char (&block)[kMessageBlockBytes]) {
-    const DWORD got =
-        ReadAt(AsHandle(files_[static_cast<int>(File::Messages)]), 0, block, sizeof block);
-    std::memset(block + got, 0, sizeof block - got);
+bool LinuxGameLink::readMessages(unsigned char* block) {
+    constexpr auto kWhole = static_cast<DWORD>(kMessageBlockBytes);
+    return ReadAt(AsHandle(files_[static_cast<int>(File::Messages)]), 0, block, kWhole) == kWhole;
 }
 
 }  // namespace drovana::plugin

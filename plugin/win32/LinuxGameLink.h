@@ -41,8 +41,8 @@ public:
     void publishTelemetry(const unsigned char (&block)[kTelemetryBlockBytes]);
     // Takes a post of "SCSMemoryReady": true when the count was not 0; it is then 0 again.
     bool takeReady();
-    // The message block as it is now; bytes past a truncated file's end read as zero.
-    void readMessages(unsigned char (&block)[kMessageBlockBytes]);
+    // Copies the message block's kMessageBlockBytes; false when the file is not whole.
+    bool readMessages(unsigned char* block);
 
 private:
     struct Identity {

@@ -25,49 +25,52 @@ void Describe(ErrorText& error, const char* what, const char* name) {
 }
 
 // Windows removes a mapping with its last handle, so one that exists belongs to a live process
-// of this session (Drovana holding it open, a game started twice): it is taken over, zeroed.
-unsigned char* CreateBlock(const char* name, std::size_t size, void*& handle, ErrorText& error) {
+// of this session (Drovana holding it open, a game started twice): it is taken over, zeroed. A
+// mapping of the paging file cannot shrink: its view can always be touched.
+bool CreateBlock(const char* name, std::size_t size, std::intptr_t& handle, void*& view,
+                 ErrorText& error) {
     HANDLE mapping = ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                           static_cast<DWORD>(size), name);
     if (mapping == nullptr) {
         Describe(error, "create", name);
-        return nullptr;
+        return false;
     }
-    void* view = ::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, size);
+    view = ::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, size);
     if (view == nullptr) {
         Describe(error, "map", name);
         ::CloseHandle(mapping);
-        return nullptr;
+        return false;
     }
     std::memset(view, 0, size);
-    handle = mapping;
-    return static_cast<unsigned char*>(view);
+    handle = reinterpret_cast<std::intptr_t>(mapping);
+    return true;
 }
 
-void RemoveBlock(unsigned char*& block, void*& handle) {
-    if (block != nullptr) {
-        ::UnmapViewOfFile(block);
-        ::CloseHandle(handle);
-        block = nullptr;
-        handle = nullptr;
+void RemoveBlock(std::intptr_t& handle, void*& view) {
+    if (handle != 0) {
+        ::UnmapViewOfFile(view);
+        ::CloseHandle(reinterpret_cast<HANDLE>(handle));
+        handle = 0;
+        view = nullptr;
     }
 }
 
 // Auto-reset: one set wakes one wait, and sets meanwhile collapse into one, as Drovana expects.
-void* CreateSignal(const char* name, ErrorText& error) {
+bool CreateSignal(const char* name, std::intptr_t& handle, ErrorText& error) {
     HANDLE event = ::CreateEventA(nullptr, FALSE, FALSE, name);
     if (event == nullptr) {
         Describe(error, "create", name);
-        return nullptr;
+        return false;
     }
     ::ResetEvent(event);  // a signal left from before this init reads no line
-    return event;
+    handle = reinterpret_cast<std::intptr_t>(event);
+    return true;
 }
 
-void CloseSignal(void*& event) {
-    if (event != nullptr) {
-        ::CloseHandle(event);
-        event = nullptr;
+void CloseSignal(std::intptr_t& handle) {
+    if (handle != 0) {
+        ::CloseHandle(reinterpret_cast<HANDLE>(handle));
+        handle = 0;
     }
 }
 
@@ -77,7 +80,7 @@ void CloseSignal(void*& event) {
 struct WineSide {
     LinuxGameLink link;
     TelemetryMirror mirror;
-    unsigned char line[kMessageBlockBytes] = {};
+    bool lineFromLinux = false;  // worker: which side the last signal came from
     ErrorText note;
     bool failed = false;
 
@@ -96,6 +99,7 @@ constexpr DWORD kLinuxPollMs = 10;
 void OpenWineSide() {
     wineSide.note = {};
     wineSide.failed = false;
+    wineSide.lineFromLinux = false;
     if (!LinuxGameLink::RunningUnderWine()) {
         return;
     }
@@ -114,24 +118,18 @@ void OpenWineSide() {
 }  // namespace
 
 bool GameLinkObjects::create(ErrorText& error) {
-    telemetry_ = CreateBlock(kTelemetryName, kTelemetryBlockBytes, telemetryHandle_, error);
-    if (telemetry_ != nullptr) {
-        messages_ = CreateBlock(kMessagesName, kMessageBlockBytes, messagesHandle_, error);
-    }
-    if (messages_ != nullptr) {
-        ready_ = CreateSignal(kReadyName, error);
-    }
-    // "complete" last: its existence tells Drovana that lines are taken.
-    if (ready_ != nullptr) {
-        complete_ = CreateSignal(kCompleteName, error);
-    }
-    if (complete_ == nullptr) {
+    const bool made = CreateBlock(kTelemetryName, kTelemetryBlockBytes, telemetry_.handle,
+                                  telemetry_.view, error) &&
+                      CreateBlock(kMessagesName, gamelink::kMessageBlockBytes, messages_.handle,
+                                  messages_.view, error) &&
+                      CreateSignal(kReadyName, ready_.handle, error) &&
+                      // "complete" last: its existence tells Drovana that lines are taken.
+                      CreateSignal(kCompleteName, complete_.handle, error);
+    if (!made) {
         destroy();
         return false;
     }
-    lineBlock_ = messages_;
     OpenWineSide();
-    telemetryWritten();
     return true;
 }
 
@@ -140,23 +138,36 @@ const char* GameLinkObjects::note(bool& warning) const {
     return wineSide.note.text;
 }
 
-void GameLinkObjects::telemetryWritten() {
-    if (wineSide.link.active() && telemetry_ != nullptr) {
-        wineSide.mirror.store(telemetry_);
-    }
-}
-
 // The worker has stopped: the last values (the flag cleared) go out before the files go.
 void GameLinkObjects::destroy() {
     if (wineSide.link.active()) {
         wineSide.publishMirror();
         wineSide.link.destroy();
     }
-    lineBlock_ = nullptr;
-    CloseSignal(complete_);
-    CloseSignal(ready_);
-    RemoveBlock(messages_, messagesHandle_);
-    RemoveBlock(telemetry_, telemetryHandle_);
+    CloseSignal(complete_.handle);
+    CloseSignal(ready_.handle);
+    RemoveBlock(messages_.handle, messages_.view);
+    RemoveBlock(telemetry_.handle, telemetry_.view);
+}
+
+void GameLinkObjects::writeTelemetry(const unsigned char* block) {
+    if (telemetry_.view != nullptr) {
+        std::memcpy(telemetry_.view, block, kTelemetryBlockBytes);
+    }
+    if (wineSide.link.active()) {
+        wineSide.mirror.store(block);
+    }
+}
+
+bool GameLinkObjects::readMessages(unsigned char* block) {
+    if (wineSide.lineFromLinux) {
+        return wineSide.link.readMessages(block);
+    }
+    if (messages_.view == nullptr) {
+        return false;
+    }
+    std::memcpy(block, messages_.view, gamelink::kMessageBlockBytes);
+    return true;
 }
 
 LineSignal GameLinkObjects::waitForLine(std::uint32_t timeoutMs) {
@@ -165,15 +176,14 @@ LineSignal GameLinkObjects::waitForLine(std::uint32_t timeoutMs) {
         if (linuxSide) {
             wineSide.publishMirror();
             if (wineSide.link.takeReady()) {
-                wineSide.link.readMessages(wineSide.line);
-                lineBlock_ = wineSide.line;
+                wineSide.lineFromLinux = true;
                 return LineSignal::Signalled;
             }
         }
         const DWORD slice = linuxSide ? kLinuxPollMs : timeoutMs;
-        switch (::WaitForSingleObject(ready_, slice)) {
+        switch (::WaitForSingleObject(reinterpret_cast<HANDLE>(ready_.handle), slice)) {
             case WAIT_OBJECT_0:
-                lineBlock_ = messages_;
+                wineSide.lineFromLinux = false;
                 return LineSignal::Signalled;
             case WAIT_TIMEOUT:
                 break;
@@ -210,6 +220,14 @@ void WorkerThread::join() {
         ::CloseHandle(thread);
         running_ = false;
     }
+}
+
+std::uint64_t MonotonicMilliseconds() {
+    return ::GetTickCount64();
+}
+
+void RestMilliseconds(std::uint32_t milliseconds) {
+    ::Sleep(milliseconds);
 }
 
 }  // namespace drovana::plugin

@@ -318,14 +318,14 @@ TEST_F(LinuxLinkBridgeTest, TheTelemetryReachesALinuxReader) {
     EXPECT_EQ(fields.clock, 5000U);
 }
 
-TEST_F(LinuxLinkBridgeTest, FilesTruncatedByAnotherProcessReadAsEmpty) {
+TEST_F(LinuxLinkBridgeTest, FilesTruncatedByAnotherProcessAreNoLineAndNoFault) {
     Probe probe;
     ASSERT_EQ(probe.ask("create"), "created");
     for (const char* file : kLinuxLinkFiles) {
         ASSERT_EQ(::truncate(Shm(file).c_str(), 0), 0) << file;
     }
     EXPECT_EQ(probe.ask("take"), "none");
-    EXPECT_EQ(probe.ask("read"), "line: ");
+    EXPECT_EQ(probe.ask("read"), "not whole");
     EXPECT_EQ(probe.ask("publish 7"), "published");
     EXPECT_EQ(ReadFileBytes(Shm("SCSTelemetryExample")).size(), 98U);
     EXPECT_EQ(probe.ask("destroy"), "destroyed");

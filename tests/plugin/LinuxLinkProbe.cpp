@@ -5,7 +5,7 @@
 //   create -> "created" | "refused: WHY"
 //   publish CLOCK -> "published" (a telemetry block with that clock, flag 1)
 //   take   -> "taken" | "none"
-//   read   -> "line: TEXT" (the message block as the plugin takes it)
+//   read   -> "line: TEXT" (the message block as the plugin takes it) | "not whole"
 //   destroy -> "destroyed"
 #include <cstdint>
 #include <iostream>
@@ -51,7 +51,9 @@ std::string Answer(LinuxGameLink& link, const std::string& command, const std::s
     if (command == "read") {
         static unsigned char block[kMessageBlockBytes];
         static LineText line;
-        link.readMessages(block);
+        if (!link.readMessages(block)) {
+            return "not whole";
+        }
         drovana::plugin::TakeLine(block, line);
         return std::string("line: ") + line.text;
     }

@@ -82,7 +82,7 @@ void FillMessageBlock(unsigned char* block, std::string_view bytes,
 
 // Writes a message block as Drovana does (zeros, the u16 length, the bytes) and posts
 // "SCSMemoryReady" while its count is 0. `length` may differ from bytes.size() to fake a bad
-// block. False when the objects are missing.
+// block. False when the objects are missing or the message block is short.
 bool SendLine(std::string_view bytes, std::optional<std::uint16_t> length = std::nullopt);
 
 }  // namespace drovana::testing

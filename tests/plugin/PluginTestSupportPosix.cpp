@@ -61,6 +61,11 @@ bool SendLine(std::string_view bytes, std::optional<std::uint16_t> length) {
     if (fd < 0) {
         return false;
     }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_size < static_cast<off_t>(kMessageBlockBytes)) {
+        ::close(fd);
+        return false;  // as Drovana does: a short block takes no line
+    }
     void* data = ::mmap(nullptr, kMessageBlockBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     ::close(fd);
     sem_t* ready = ::sem_open(gamelink::kReadySignal.path, 0);
