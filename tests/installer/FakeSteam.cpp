@@ -1,5 +1,8 @@
 #include "FakeSteam.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <fstream>
 #include <iomanip>
@@ -7,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "LinuxSystem.h"
 #include "Paths.h"
 
 namespace drovana::installer::testing {
@@ -62,6 +66,12 @@ InstallerSetup FakeSteam::Setup() const {
         setup.neededFiles.push_back(&file);
     }
     setup.version = "1.7.0";
+    setup.lockGameFolder = LockGameFolder;
+    setup.ownerOf = OwnerOf;
+    if (const passwd* user = getpwuid(geteuid()); user != nullptr) {
+        setup.user = user->pw_name;
+    }
+    setup.linuxHost = true;
     return setup;
 }
 

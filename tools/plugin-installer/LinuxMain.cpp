@@ -1,8 +1,12 @@
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
 
+#include "LinuxSystem.h"
 #include "PluginCommand.h"
 
 namespace fs = std::filesystem;
@@ -44,6 +48,12 @@ int main(int argc, char** argv) {
         setup.neededFiles.push_back(&file);
     }
     setup.version = DROVANA_VERSION;
+    setup.lockGameFolder = LockGameFolder;
+    setup.ownerOf = OwnerOf;
+    if (const passwd* user = getpwuid(geteuid()); user != nullptr) {
+        setup.user = user->pw_name;
+    }
+    setup.linuxHost = true;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     return RunPluginCommand(arguments, setup, std::cout, std::cerr);
 }
