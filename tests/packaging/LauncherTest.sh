@@ -11,19 +11,8 @@ build=$(cd "$1" && pwd)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/drovana launcher test.XXXXXX")  # a space on purpose
 trap 'rm -rf -- "$tmp"' EXIT
 
-failures=0
-check() {  # description command...
-    local what="$1"
-    shift
-    if "$@"; then
-        echo "ok: $what"
-    else
-        echo "FAILED: $what" >&2
-        failures=$((failures + 1))
-    fi
-}
-contains() { grep -qF -- "$2" "$1" 2>/dev/null; }
-lacks() { ! grep -qF -- "$2" "$1" 2>/dev/null; }
+# shellcheck source=checks.sh
+source "$(dirname "$0")/checks.sh"
 
 # The launcher beside drovana-plugin, as in the package's games folder.
 games="$tmp/games"
@@ -180,9 +169,4 @@ rm -f "$tmp/told.log"
 launch ats
 check "and told once" lacks "$tmp/told.log" "updated its plugin"
 
-if [ "$failures" -gt 0 ]; then
-    for f in "$tmp"/*.log; do echo "--- $f"; cat "$f"; done >&2
-    echo "$failures checks failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+checks_end "$tmp"/*.log
