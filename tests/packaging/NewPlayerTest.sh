@@ -38,6 +38,14 @@ dpkg-deb -f "$deb" Package Depends Recommends >"$tmp/control"
 check "package name" contains "$tmp/control" "Package: drovana"
 check "library dependencies found" contains "$tmp/control" "libqt6widgets6"
 check "voice tools recommended" contains "$tmp/control" "Recommends: espeak-ng, sox"
+check "the plugin offer's dialog and notices recommended" contains "$tmp/control" \
+    "zenity | kdialog, libnotify-bin"
+dpkg-deb -f "$deb" Description | tr -d '\n' | tr -s ' ' >"$tmp/description"
+check "the description says to run drovana-plugin remove before removing" contains \
+    "$tmp/description" "Before removing this package, run drovana-plugin remove"
+dpkg-deb -e "$deb" "$tmp/control-files"
+check "no maintainer script that could touch the users' homes" \
+    test -z "$(cd "$tmp/control-files" && ls preinst postinst prerm postrm 2>/dev/null)"
 
 root="$tmp/root"
 dpkg -x "$deb" "$root"
@@ -50,6 +58,11 @@ check "the sound player's helper is executable" test -x "$root/usr/lib/drovana/d
 plugin="$root/usr/lib/drovana/plugins/libdrovana-telemetry.so"
 dll="$root/usr/lib/drovana/plugins/drovana-telemetry.dll"
 check "the plugins are in lib/drovana/plugins" test -s "$plugin" -a -s "$dll"
+for page in drovana drovana-plugin; do
+    zcat "$root/usr/share/man/man6/$page.6.gz" | tr -d '\n' >"$tmp/$page.6"
+    check "man page $page says to run drovana-plugin remove first" grep -q \
+        'drovana-plugin.*remove.*first\|first.*drovana-plugin.*remove\|Run it before you uninstall' "$tmp/$page.6"
+done
 for game in ets2 ats; do
     desktop="$root/usr/share/applications/drovana-$game.desktop"
     check "desktop entry of $game starts its profile" contains "$desktop" "Exec=drovana --game $game"
