@@ -465,7 +465,7 @@ TEST(PluginLock, InstallWaitsWhileAnotherHoldsTheGame) {
     close(locked[0]);
     const FakeSteam::Run run = FinishCommand(install);
     EXPECT_EQ(run.exit, kExitOk) << run.out << run.err;
-    EXPECT_NE(run.out.find("another drovana-plugin is changing this game; waiting"),
+    EXPECT_NE(run.out.find("another drovana-plugin is changing Euro Truck Simulator 2; waiting"),
               std::string::npos)
         << run.out;
     EXPECT_EQ(ReadFile(games.ets2 / kSo), kNewSo);

@@ -371,9 +371,11 @@ private:
         if (!setup_.lockGameFolder) {
             return nullptr;
         }
+        // update prints only what it changed: its note goes with the warnings.
+        std::ostream& note = Quiet() ? err_ : out_;
         return setup_.lockGameFolder(game.folder, [&] {
-            out_ << "  another drovana-plugin is changing this game; waiting until it has "
-                    "finished\n"
+            note << "  another drovana-plugin is changing " << game.game->name
+                 << "; waiting until it has finished\n"
                  << std::flush;
         });
     }
