@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "LinuxSystem.h"
+#include "GameFolderAccess.h"
 #include "Paths.h"
 #include "PluginCommand.h"
 

@@ -1,8 +1,5 @@
 #include "FakeSteam.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <fstream>
 #include <iomanip>
@@ -10,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "LinuxSystem.h"
+#include "GameFolderAccess.h"
 #include "Paths.h"
 
 namespace drovana::installer::testing {
@@ -68,9 +65,7 @@ InstallerSetup FakeSteam::Setup() const {
     setup.version = "1.7.0";
     setup.lockGameFolder = LockGameFolder;
     setup.ownerOf = OwnerOf;
-    if (const passwd* user = getpwuid(geteuid()); user != nullptr) {
-        setup.user = user->pw_name;
-    }
+    setup.user = CurrentUser();
     setup.linuxHost = true;
     return setup;
 }

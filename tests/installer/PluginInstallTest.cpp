@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "FakeSteam.h"
-#include "LinuxSystem.h"
+#include "GameFolderAccess.h"
 
 namespace drovana::installer {
 namespace {

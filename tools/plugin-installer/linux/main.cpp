@@ -1,12 +1,9 @@
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
 
-#include "LinuxSystem.h"
+#include "GameFolderAccess.h"
 #include "PluginCommand.h"
 
 namespace fs = std::filesystem;
@@ -50,9 +47,7 @@ int main(int argc, char** argv) {
     setup.version = DROVANA_VERSION;
     setup.lockGameFolder = LockGameFolder;
     setup.ownerOf = OwnerOf;
-    if (const passwd* user = getpwuid(geteuid()); user != nullptr) {
-        setup.user = user->pw_name;
-    }
+    setup.user = CurrentUser();
     setup.linuxHost = true;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     return RunPluginCommand(arguments, setup, std::cout, std::cerr);

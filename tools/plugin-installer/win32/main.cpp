@@ -1,12 +1,11 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <functional>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "GameFolderAccess.h"
 #include "Paths.h"
 #include "PluginCommand.h"
 
@@ -54,38 +53,6 @@ fs::path ProgramFolder() {
     }
 }
 
-// One mutex for the session: a second drovana-plugin.exe waits until the first has finished.
-class SessionMutex final : public FolderLock {
-public:
-    explicit SessionMutex(HANDLE mutex) : mutex_(mutex) {}
-    SessionMutex(const SessionMutex&) = delete;
-    SessionMutex& operator=(const SessionMutex&) = delete;
-    ~SessionMutex() override {
-        ReleaseMutex(mutex_);
-        CloseHandle(mutex_);
-    }
-
-private:
-    HANDLE mutex_;
-};
-
-std::unique_ptr<FolderLock> LockForChanges(const fs::path&, const std::function<void()>& waiting) {
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\drovana-plugin");
-    if (mutex == nullptr) {
-        return nullptr;
-    }
-    DWORD result = WaitForSingleObject(mutex, 0);
-    if (result == WAIT_TIMEOUT) {
-        waiting();
-        result = WaitForSingleObject(mutex, INFINITE);
-    }
-    if (result != WAIT_OBJECT_0 && result != WAIT_ABANDONED) {
-        CloseHandle(mutex);
-        return nullptr;
-    }
-    return std::make_unique<SessionMutex>(mutex);
-}
-
 std::vector<std::string> Utf8Arguments() {
     std::vector<std::string> arguments;
     int count = 0;
@@ -112,6 +79,6 @@ int main() {
     // The Windows games load only the .dll.
     setup.neededFiles.push_back(&OurPluginFiles()[1]);
     setup.version = DROVANA_VERSION;
-    setup.lockGameFolder = LockForChanges;
+    setup.lockGameFolder = LockGameFolder;
     return RunPluginCommand(Utf8Arguments(), setup, std::cout, std::cerr);
 }

@@ -1,4 +1,4 @@
-#include "LinuxSystem.h"
+#include "GameFolderAccess.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -53,19 +53,30 @@ std::unique_ptr<FolderLock> LockGameFolder(const std::filesystem::path& folder,
     return std::make_unique<FlockedFolder>(descriptor);
 }
 
+namespace {
+
+std::string UserName(uid_t uid) {
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+        return found->pw_name;
+    }
+    return std::to_string(uid);
+}
+
+}  // namespace
+
 std::string OwnerOf(const std::filesystem::path& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         return {};
     }
-    std::vector<char> buffer(16384);
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(status.st_uid, &entry, buffer.data(), buffer.size(), &found) == 0 &&
-        found != nullptr) {
-        return found->pw_name;
-    }
-    return std::to_string(status.st_uid);
+    return UserName(status.st_uid);
+}
+
+std::string CurrentUser() {
+    return UserName(::geteuid());
 }
 
 }  // namespace drovana::installer
