@@ -430,6 +430,39 @@ TEST(PluginStatus, TellsOurVersionFromOthers) {
     }
 }
 
+// A rename refused after another has already replaced an older copy: the report says what
+// the game now holds instead of "nothing changed". A sticky folder with root's copy in it
+// refuses the rename to another user, but lets that user write the temporary beside it.
+TEST(PluginInstallReport, AFailedInstallNamesWhatItAlreadyReplaced) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to hand the tree to another user";
+    }
+    FakeSteam steam;
+    const Games games = AddBothGames(steam);
+    WriteFile(games.ets2 / kSo, kOldSo);
+    WriteFile(games.ets2 / kDll, kOldDll);
+    for (const auto& entry : fs::recursive_directory_iterator(steam.root())) {
+        lchown(entry.path().c_str(), kNobody, kNobody);
+    }
+    chown(steam.root().c_str(), kNobody, kNobody);
+    const fs::path dllFolder = games.ets2 / "bin/win_x64/plugins";
+    ASSERT_EQ(chown(dllFolder.c_str(), 0, 0), 0);
+    ASSERT_EQ(chown((games.ets2 / kDll).c_str(), 0, 0), 0);
+    fs::permissions(dllFolder, fs::perms::all | fs::perms::sticky_bit);
+
+    const FakeSteam::Run run = FinishCommand(StartCommand(steam, "install --game ets2", true));
+    EXPECT_EQ(run.exit, kExitFailed) << run.out << run.err;
+    EXPECT_NE(run.err.find("bin/win_x64/plugins/drovana-telemetry.dll: could not be put in place: "
+                           "Operation not permitted; bin/linux_x64/plugins/"
+                           "libdrovana-telemetry.so already has version 1.7.0, the rest is "
+                           "unchanged"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("nothing changed"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(games.ets2 / kSo), kNewSo);
+    EXPECT_EQ(ReadFile(games.ets2 / kDll), kOldDll);
+}
+
 // Another drovana-plugin holding the game: the install waits for it instead of taking the
 // folder from under it.
 TEST(PluginLock, InstallWaitsWhileAnotherHoldsTheGame) {
