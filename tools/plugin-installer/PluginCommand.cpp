@@ -27,9 +27,9 @@ Commands:
             it has, in which version
   install   copy libdrovana-telemetry.so into bin/linux_x64/plugins (unless only
             the Windows game is there) and drovana-telemetry.dll into
-            bin/win_x64/plugins of each game (the Windows game, also under Proton,
-            loads the .dll); an older copy is replaced, every other file is left
-            alone; ends with a summary of what each game got
+            bin/win_x64/plugins of each game (the Windows game, also under
+            Proton, loads the .dll); an older copy is replaced, every other file
+            is left alone; ends with a summary of what each game got
   update    replace older copies of Drovana's plugin where they are installed;
             installs nothing new
   remove    remove those two files, and nothing else
