@@ -23,8 +23,8 @@ Puts Drovana's telemetry plugin into Euro Truck Simulator 2 and American Truck
 Simulator, so that the game tells Drovana its clock and speed.
 
 Commands:
-  status    list each game found, its folder, and which of Drovana's plugin files
-            it has, in which version
+  status    list each game found, its folder, and which of Drovana's plugin
+            files it has, in which version
   install   copy libdrovana-telemetry.so into bin/linux_x64/plugins (unless only
             the Windows game is there) and drovana-telemetry.dll into
             bin/win_x64/plugins of each game (the Windows game, also under
