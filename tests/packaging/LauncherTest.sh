@@ -150,6 +150,8 @@ fake_notify_send
 launch ats
 check "a game not found is offered at a later start" test ! -e "$base/ats/.plugin-offer-made"
 check "nothing told for it" test ! -e "$tmp/told.log"
+check "the session log says why" contains "$tmp/launcher-ats.log" \
+    "American Truck Simulator was not found through Steam"
 
 echo "== an older plugin of ours in the games is updated and told once"
 new_player update
