@@ -24,7 +24,10 @@ void CountingTick(benchmark::State& state, bool pageOn) {
     fake.installPlugin();
     std::uint32_t minute = 1000;
     for (auto _ : state) {
-        fake.setTelemetry(1, ++minute, drovana::fake::KmhToPluginMs(80.0), 0.0F);
+        fake.setTelemetry({.flag = 1,
+                           .clock = ++minute,
+                           .speed = drovana::fake::KmhToPluginMs(80.0),
+                           .limit = 0.0F});
         tacho.Timer2Timer();
         state.PauseTiming();
         fake.log.calls.clear();
@@ -52,7 +55,8 @@ void FiguresRequest(benchmark::State& state) {
     tacho.SwitchWebView(true);
     fake.showGameWindow();
     fake.installPlugin();
-    fake.setTelemetry(1, 1000, drovana::fake::KmhToPluginMs(80.0), 0.0F);
+    fake.setTelemetry(
+        {.flag = 1, .clock = 1000, .speed = drovana::fake::KmhToPluginMs(80.0), .limit = 0.0F});
     tacho.Timer2Timer();
     const std::string target = "/status.json?token=" + tacho.settings().web_view_token;
     for (auto _ : state) {

@@ -8,8 +8,9 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-600}"
 targets=(config_round_trip telemetry_tick hotkey_codec sound_alerts game_message key_values plugin_line
-    web_request)
-declare -A max_len=([telemetry_tick]=200 [game_message]=8192 [key_values]=4096 [plugin_line]=4096 [web_request]=4096)
+    steam_install web_request)
+declare -A max_len=([telemetry_tick]=200 [game_message]=8192 [key_values]=4096 [plugin_line]=4096
+    [steam_install]=2048 [web_request]=4096)
 
 bash scripts/install-deps.sh --test
 cmake --preset fuzz >/dev/null

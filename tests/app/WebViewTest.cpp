@@ -127,7 +127,8 @@ TEST_F(WebViewTest, FiguresAreThoseOfTheWindowAfterEachTick) {
     Start(std::string("web_view=1\r\nweb_view_token=") + kConfigToken +
           "\r\ntacho_driving_time=90.9\r\ntacho_twoweek_driving_time=91.5\r\n"
           "ext_driving_hours_per_week=**\r\n");
-    fake.setTelemetry(1, 3630, KmhToPluginMs(95.0F), KmhToPluginMs(80.0F));
+    fake.setTelemetry(
+        {.flag = 1, .clock = 3630, .speed = KmhToPluginMs(95.0F), .limit = KmhToPluginMs(80.0F)});
     tacho->Timer2Timer();
     tacho->Timer2Timer();
     Json figures = Figures();
@@ -156,7 +157,7 @@ TEST_F(WebViewTest, FiguresAreThoseOfTheWindowAfterEachTick) {
 TEST_F(WebViewTest, TheSaveFailureNoteReachesThePage) {
     Start(std::string("web_view=1\r\nweb_view_token=") + kConfigToken + "\r\n");
     fake.files.failWrites = true;
-    fake.setTelemetry(1, 100, 0.0F, 0.0F);
+    fake.setTelemetry({.flag = 1, .clock = 100, .speed = 0.0F, .limit = 0.0F});
     for (int tick = 0; tick < 6; ++tick) {
         tacho->Timer2Timer();
     }

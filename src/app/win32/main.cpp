@@ -71,6 +71,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     drovana::HttplibWebServer webServer;
     drovana::Tachograph tachograph(platform.ports());
     tachograph.setFirstStartLimits(options.firstStartLimits);
+    tachograph.setGame(options.game);
     tachograph.AttachWebServer(webServer);
     if (tachograph.FormCreate() == drovana::Tachograph::StartResult::AlreadyRunning) {
         drovana::win32::ShowError(nullptr, std::string(drovana::kAlreadyRunning));
@@ -78,8 +79,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         return 0;
     }
 
-    tachograph.SetRescueCopy(drovana::RescueFolder(),
-                             drovana::RescueFileName(drovana::CurrentFolder()));
+    tachograph.SetRescueCopy(drovana::RescueFolder(), drovana::CurrentFolder());
 
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
