@@ -143,9 +143,10 @@ bool HttplibWebServer::start(std::uint16_t port, Handler handler, std::string& e
     server->set_keep_alive_timeout(limits_.idleSeconds);
     server->set_read_timeout(limits_.readSeconds, 0);
     server->set_write_timeout(limits_.writeSeconds, 0);
-    // The listening loop wakes at this interval to look for a stop (httplib's Windows default
-    // is 10 ms): an idle server adds one wake-up a second.
-    server->set_idle_interval(1, 0);
+    // The listening loop wakes at this interval (httplib's Windows default is 10 ms): an idle
+    // server adds a wake-up every 2 s. A stop shuts the socket down, which wakes the loop at once
+    // on Linux; where it does not, the stop waits at most this long.
+    server->set_idle_interval(2, 0);
     server->set_socket_options(
         [](auto socket) { MakePortExclusive(static_cast<std::uintptr_t>(socket)); });
     // Every request is answered before httplib reads a body or looks at its routes.
