@@ -15,9 +15,6 @@ add_library(drovana_qrcodegen STATIC ${DROVANA_DEBIAN_SOURCES}/qr-code-generator
 target_include_directories(drovana_qrcodegen SYSTEM PUBLIC
     ${DROVANA_DEBIAN_SOURCES}/qr-code-generator/cpp)
 set_target_properties(drovana_qrcodegen PROPERTIES POSITION_INDEPENDENT_CODE ON)
-if(DROVANA_SANITIZE)
-    target_link_libraries(drovana_qrcodegen PRIVATE drovana_options)
-endif()
 
 # cpp-httplib in its header-only form, without TLS or compression.
 add_library(drovana_httplib INTERFACE)

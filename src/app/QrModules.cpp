@@ -11,7 +11,8 @@ QrModules EncodeQr(std::string_view text) {
         const auto code = qrcodegen::QrCode::encodeText(std::string(text).c_str(),
                                                         qrcodegen::QrCode::Ecc::MEDIUM);
         modules.size = code.getSize();
-        modules.dark.reserve(static_cast<std::size_t>(modules.size * modules.size));
+        const auto side = static_cast<std::size_t>(modules.size);
+        modules.dark.reserve(side * side);
         for (int y = 0; y < modules.size; ++y) {
             for (int x = 0; x < modules.size; ++x) {
                 modules.dark.push_back(code.getModule(x, y));

@@ -478,7 +478,7 @@ std::string Tachograph::problem() const {
     if (!tick_error_.empty()) {
         return TickErrorNote(tick_error_);
     }
-    return {};
+    return web_problem_;  // the page turned on in config.cfg may not be served
 }
 
 }  // namespace drovana

@@ -142,8 +142,8 @@ public:
     bool label14Visible() const { return label14_visible_; }
     const StatusLines& statusLines() const { return status_labels_.lines(); }
     // What went wrong last, for a non-blocking sign in the window: the last save that failed
-    // (until a save succeeds again) or an error that ended the last tick early. Empty when all
-    // is well.
+    // (until a save succeeds again), an error that ended the last tick early, or why the page
+    // for a second screen is not served. Empty when all is well.
     std::string problem() const;
 
     // The notices since the last call, oldest first. PluginMissing comes once per run, after

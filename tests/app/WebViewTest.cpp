@@ -112,6 +112,7 @@ TEST_F(WebViewTest, APortThatCannotBeOpenedIsSaidAndNothingServes) {
               "Port 8377 could not be opened (address in use); choose another with web_view_port "
               "in config.cfg.");
     EXPECT_EQ(tacho->webViewLink(), "");
+    EXPECT_EQ(tacho->problem(), tacho->webViewProblem());  // the main window's note too
 }
 
 TEST_F(WebViewTest, WithoutRandomNumbersNoLinkIsMade) {
