@@ -206,11 +206,4 @@ inline constexpr WindowDescription kMainWindow = {
     .statusPanels = kStatusBar1Panels,
 };
 
-// The settings panel's controls in the order of SettingsPanel's numbers (edit 1 to 5, box 1
-// to 5).
-inline constexpr std::array<std::string_view, 5> kLimitEdits = {"Edit1", "Edit2", "Edit3", "Edit4",
-                                                                "Edit5"};
-inline constexpr std::array<std::string_view, 5> kSwitchBoxes = {
-    "CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "CheckBox5"};
-
 }  // namespace drovana

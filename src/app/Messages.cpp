@@ -22,4 +22,32 @@ std::string TickErrorNote(std::string_view error) {
     return "Error: " + std::string(error);
 }
 
+std::string SaveFailedNotice(std::string_view error) {
+    return "Saving config.cfg failed: " + std::string(error);
+}
+
+std::string QuitWithoutSavingQuestion(std::string_view error, std::string_view rescuePath) {
+    std::string text = "config.cfg could not be saved:\n" + std::string(error) + "\n\n";
+    if (rescuePath.empty()) {
+        return text + "Quit without saving? The changes since the last save will be lost.";
+    }
+    return text + "Quit without saving? The settings and accounts will be written to " +
+           std::string(rescuePath) + ".";
+}
+
+std::string RescuedReport(std::string_view error, std::string_view rescuePath) {
+    return "config.cfg could not be saved (" + std::string(error) +
+           "); the settings and accounts were written to " + std::string(rescuePath);
+}
+
+std::string NotRescuedReport(std::string_view error, std::string_view rescuePath,
+                             std::string_view rescueError) {
+    return "config.cfg could not be saved (" + std::string(error) + "), nor their rescue copy " +
+           std::string(rescuePath) + " (" + std::string(rescueError) + ")";
+}
+
+std::string UnsavedBytesFollow(std::string_view configText) {
+    return "; they follow:\n" + std::string(configText);
+}
+
 }  // namespace drovana

@@ -133,15 +133,6 @@ SaveResult Tachograph::FormClose() {
     return saved;
 }
 
-std::string QuitWithoutSavingQuestion(std::string_view error, std::string_view rescuePath) {
-    std::string text = "config.cfg could not be saved:\n" + std::string(error) + "\n\n";
-    if (rescuePath.empty()) {
-        return text + "Quit without saving? The changes since the last save will be lost.";
-    }
-    return text + "Quit without saving? The settings and accounts will be written to " +
-           std::string(rescuePath) + ".";
-}
-
 void SayOnStandardError(std::string_view text) {
     if (!text.empty()) {
         std::fprintf(stderr, "drovana: %.*s\n", static_cast<int>(text.size()), text.data());
@@ -215,13 +206,12 @@ Tachograph::EndResult Tachograph::QuitWithoutSaving() {
     }
     std::string error;
     result.rescued = WriteRescueCopy(error);
-    const std::string failure = "config.cfg could not be saved (" + close_error_ + ")";
     if (result.rescued) {
         phase_ = Phase::Ended;
         result.ended = true;
-        result.report = failure + "; the settings and accounts were written to " + rescuePath();
+        result.report = RescuedReport(close_error_, rescuePath());
     } else {
-        result.report = failure + ", nor their rescue copy " + rescuePath() + " (" + error + ")";
+        result.report = NotRescuedReport(close_error_, rescuePath(), error);
     }
     return result;
 }
@@ -236,7 +226,7 @@ Tachograph::EndResult Tachograph::EndForced() {
     }
     EndResult result = QuitWithoutSaving();
     if (!result.rescued) {
-        result.report += "; they follow:\n" + config_.CurrentText(settings_, accounts_);
+        result.report += UnsavedBytesFollow(config_.CurrentText(settings_, accounts_));
     }
     phase_ = Phase::Ended;
     result.ended = true;
@@ -263,7 +253,7 @@ void Tachograph::NoteSave(const SaveResult& result) {
         save_problem_.clear();
     } else {
         save_problem_ = result.error;
-        notices_.push_back({Notice::Kind::SaveFailed, "Saving config.cfg failed: " + result.error});
+        notices_.push_back({Notice::Kind::SaveFailed, SaveFailedNotice(result.error)});
     }
 }
 

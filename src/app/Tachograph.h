@@ -31,9 +31,6 @@ struct Notice {
     std::string text;
 };
 
-// The question before quitting without saving; names the rescue copy that will be written.
-std::string QuitWithoutSavingQuestion(std::string_view error, std::string_view rescuePath);
-
 // "drovana: " and the text on standard error, for a close that has nobody to show it to;
 // nothing for an empty text.
 void SayOnStandardError(std::string_view text);
