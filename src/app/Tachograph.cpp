@@ -32,6 +32,7 @@ Tachograph::StartResult Tachograph::FormCreate() {
     save_counter_ = 0;
     const ConfigLoadResult loaded = config_.LoadConfig(settings_, accounts_);
     config_read_failed_ = loaded.readFailed;
+    ResumeBreakStop(accounts_, runtime_);
     if (!loaded.fileFound) {
         SetLimits(settings_, first_start_limits_);
     }

@@ -46,18 +46,19 @@ struct ControlView {
 // edits in the order of kLimitFields (Edit1 is max_driving_time), and the check boxes in their
 // numbers' order with the switch each sets.
 inline constexpr std::array<std::string_view, kLimitCount> kPanelLimitEdits = {
-    "Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
+    "Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8"};
 struct PanelSwitchBox {
     std::string_view name;
     std::string TachoSettings::*flag;
     std::string_view enabledWhile = {};  // enabled only while the box of that name is checked
 };
-inline constexpr std::array<PanelSwitchBox, 5> kPanelSwitchBoxes = {{
+inline constexpr std::array<PanelSwitchBox, 6> kPanelSwitchBoxes = {{
     {"CheckBox1", &TachoSettings::use_newshift_time},
     {"CheckBox2", &TachoSettings::use_newweek_time},
     {"CheckBox3", &TachoSettings::show_remaining_time},
     {"CheckBox4", &TachoSettings::use_speed_warning},
     {"CheckBox5", &TachoSettings::use_speed_limit_changing, "CheckBox4"},
+    {"CheckBox6", &TachoSettings::use_break_time},
 }};
 inline constexpr std::string_view kPanelSaveButton = "Button2";
 inline constexpr std::string_view kPanelHotkeyButton = "SpeedButton1";
@@ -127,6 +128,7 @@ public:
     void CheckBox3Click(bool checked) { CheckBoxClick(3, checked); }
     void CheckBox4Click(bool checked) { CheckBoxClick(4, checked); }
     void CheckBox5Click(bool checked) { CheckBoxClick(5, checked); }
+    void CheckBox6Click(bool checked) { CheckBoxClick(6, checked); }
 
 private:
     ControlEventOutcome EditEvent(int edit, const ControlEvent& event);

@@ -102,7 +102,8 @@ void TForm1::findControls() {
     Label13 = &Child<QLabel>(*this, "Label13");
     Label14 = &Child<QLabel>(*this, "Label14");
     problemLabel_ = &Child<QLabel>(*this, "SaveProblem");
-    lineLabels_ = {Label10, Label11, Label12, Label13, Label7};
+    Label15 = &Child<QLabel>(*this, "Label15");
+    lineLabels_ = {Label10, Label11, Label12, Label13, Label7, Label15};
     for (std::size_t i = 0; i < lineLabels_.size(); ++i) {
         shownLines_[i] = ToAnsi(lineLabels_[i]->text());
     }
@@ -168,6 +169,8 @@ void TForm1::refreshFromCore() {
     showLine(2, lines.label12);
     showLine(3, lines.label13);
     showLine(4, tachograph_.label7());
+    showLine(5, lines.label15);
+    Label15->setVisible(lines.label15Visible);
     Label14->setVisible(tachograph_.label14Visible());
     const QString problem = FromAnsi(tachograph_.problem());
     if (problem != problemLabel_->toolTip()) {  // eliding lays the text out: not at every tick

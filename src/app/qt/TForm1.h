@@ -86,10 +86,11 @@ private:
     QLabel* Label12 = nullptr;
     QLabel* Label13 = nullptr;
     QLabel* Label14 = nullptr;
+    QLabel* Label15 = nullptr;
     QLabel* problemLabel_ = nullptr;
-    // Label10 to Label13, then Label7, and the text each shows.
-    std::array<QLabel*, 5> lineLabels_{};
-    std::array<std::string, 5> shownLines_;
+    // Label10 to Label13, then Label7 and Label15, and the text each shows.
+    std::array<QLabel*, 6> lineLabels_{};
+    std::array<std::string, 6> shownLines_;
     QTimer* Timer2 = nullptr;
     QSystemTrayIcon* RxTrayIcon1 = nullptr;
 };

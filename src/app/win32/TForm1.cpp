@@ -233,6 +233,8 @@ void TForm1::refreshFromCore() {
     SetText(control("Label12"), lines.label12);
     SetText(control("Label13"), lines.label13);
     SetText(control("Label7"), tachograph_.label7());
+    SetText(control("Label15"), lines.label15);
+    ::ShowWindow(control("Label15"), lines.label15Visible ? SW_SHOWNA : SW_HIDE);
     ::ShowWindow(control("Label14"), tachograph_.label14Visible() ? SW_SHOWNA : SW_HIDE);
     const std::string problem = tachograph_.problem();
     if (problem != shownProblem_) {
