@@ -80,12 +80,18 @@ void MakeResets(const TachoSettings& settings, TachoAccounts& accounts, GameMess
     }
 }
 
+// Something to end: driving, or a first part taken, since the last break.
+bool BreakPeriodOpen(const TachoAccounts& accounts) {
+    return accounts.tacho_break_driving_time > 0.0 || accounts.tacho_break_first_part;
+}
+
 // A stop that ends as the first part of a split break: at least break_first_part_time and short
 // of break_time (a longer one has ended the period while the vehicle stood). Judged when the
-// vehicle moves again, so that one stop never counts as both parts.
+// vehicle moves again, so that one stop never counts as both parts; a stop that has ended the
+// period is no first part of the next.
 void TakeFirstPart(double stop, const TachoSettings& settings, TachoAccounts& accounts) {
-    if (settings.break_first_part_time > 0 && stop >= settings.break_first_part_time &&
-        stop < settings.break_time) {
+    if (BreakPeriodOpen(accounts) && settings.break_first_part_time > 0 &&
+        stop >= settings.break_first_part_time && stop < settings.break_time) {
         accounts.tacho_break_first_part = true;
     }
 }
@@ -119,8 +125,7 @@ bool AdvanceBreak(bool moving, double elapsed, const TachoSettings& settings,
         EndBreakPeriod(accounts);
         return false;
     }
-    const bool periodOpen = accounts.tacho_break_driving_time > 0.0 || accounts.tacho_break_first_part;
-    if (periodOpen && BreakTaken(stop, settings, accounts)) {
+    if (BreakPeriodOpen(accounts) && BreakTaken(stop, settings, accounts)) {
         EndBreakPeriod(accounts);
         return true;
     }

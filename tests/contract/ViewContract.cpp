@@ -121,6 +121,33 @@ TEST_P(ViewContract, StatusLinesAndGameLinkLinesShowTheCore) {
     EXPECT_EQ(view.text("Label11"), "Full day drive time: 0:30 (9:00)");
 }
 
+TEST_P(ViewContract, BreakSwitchShowsTheBreakLineAndItsEditsSaveWithTheOthers) {
+    ViewHarness& view = harness();
+    EXPECT_FALSE(view.checked("CheckBox6"));
+    EXPECT_FALSE(view.shown("Label15"));
+    EXPECT_EQ(view.text("Edit6"), "270");
+
+    view.click("CheckBox6");
+    view.tick();
+    EXPECT_EQ(view.tacho.settings().use_break_time, "1");
+    EXPECT_TRUE(view.shown("Label15"));
+    EXPECT_EQ(view.text("Label15"), "Break drive time: 0:00 (4:30)");
+
+    view.click("SpeedButton3");
+    EXPECT_EQ(view.text("Edit6"), "480");
+    EXPECT_EQ(view.text("Edit8"), "0");
+    view.type("Edit7", "\b5");
+    EXPECT_TRUE(view.enabled("Button2"));
+    view.click("Button2");
+    EXPECT_EQ(view.tacho.settings().break_time, 35);
+    view.tick();
+    EXPECT_EQ(view.text("Label15"), "Break drive time: 0:00 (8:00)");
+
+    view.click("CheckBox6");
+    view.tick();
+    EXPECT_FALSE(view.shown("Label15"));
+}
+
 TEST_P(ViewContract, FailedPeriodicSaveShowsANoteUntilASaveSucceeds) {
     ViewHarness& view = harness();
     view.fake.showGameWindow();

@@ -78,6 +78,62 @@ TEST_F(ConfigFileTest, WithoutAFileEverythingIsDefaultAndTheFirstSaveWrites27Lin
     EXPECT_EQ(Saved(), kDefaultFile);
 }
 
+// A file of a version without the break: the switch off, the account empty, the EU limits; the
+// next save adds the keys and they read back.
+TEST_F(ConfigFileTest, BreakKeysMissingFromAnOlderFileStartOffAndRoundTrip) {
+    Load("max_driving_time=600\r\ntacho_driving_time=123\r\nuse_newshift_time=1\r\n");
+    EXPECT_EQ(settings.use_break_time, "0");
+    EXPECT_EQ(accounts.tacho_break_driving_time, 0.0);
+    EXPECT_FALSE(accounts.tacho_break_first_part);
+    EXPECT_EQ(settings.max_break_driving_time, 270);
+    EXPECT_EQ(settings.break_time, 45);
+    EXPECT_EQ(settings.break_first_part_time, 15);
+
+    settings.use_break_time = "1";
+    settings.max_break_driving_time = 480;
+    settings.break_time = 30;
+    settings.break_first_part_time = 0;
+    accounts.tacho_break_driving_time = 192.5;
+    accounts.tacho_break_first_part = true;
+    ASSERT_TRUE(config.SaveConfig(settings, accounts).ok);
+    for (const char* line : {"use_break_time=1", "max_break_driving_time=480", "break_time=30",
+                             "break_first_part_time=0", "tacho_break_driving_time=192.5",
+                             "tacho_break_first_part=1", "max_driving_time=600"}) {
+        EXPECT_TRUE(SavedHasLine(line)) << line;
+    }
+
+    ConfigFile next(fake.files);
+    TachoSettings s;
+    TachoAccounts a;
+    next.LoadConfig(s, a);
+    EXPECT_EQ(s.use_break_time, "1");
+    EXPECT_EQ(s.max_break_driving_time, 480);
+    EXPECT_EQ(s.break_time, 30);
+    EXPECT_EQ(s.break_first_part_time, 0);
+    EXPECT_EQ(a.tacho_break_driving_time, 192.5);
+    EXPECT_TRUE(a.tacho_break_first_part);
+}
+
+TEST_F(ConfigFileTest, BreakLimitsAreReadAsTheOtherLimits) {
+    struct Case {
+        const char* line;
+        std::int32_t TachoSettings::*field;
+        std::int32_t used;
+    };
+    const Case cases[] = {
+        {"max_break_driving_time=0", &TachoSettings::max_break_driving_time, 270},
+        {"max_break_driving_time=300x", &TachoSettings::max_break_driving_time, 300},
+        {"break_time=0", &TachoSettings::break_time, 0},
+        {"break_time=abc", &TachoSettings::break_time, 45},
+        {"break_first_part_time=0", &TachoSettings::break_first_part_time, 0},
+        {"break_first_part_time=", &TachoSettings::break_first_part_time, 15},
+    };
+    for (const Case& c : cases) {
+        Load(c.line);
+        EXPECT_EQ(settings.*c.field, c.used) << c.line;
+    }
+}
+
 std::string Shortest(double value) {
     char buffer[32];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
