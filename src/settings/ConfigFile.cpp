@@ -84,8 +84,8 @@ void ReadSettings(const SettingsTextList& list, TachoSettings& s) {
                                           std::int32_t{1680});
     // The break's limits: a maximum as the others (0 gives the default), two stop lengths that
     // stand as they are (0 first part: no split).
-    s.max_break_driving_time = ReadIntegerRuleZ(list.Lookup("max_break_driving_time"),
-                                                defaults.max_break_driving_time);
+    s.max_break_driving_time =
+        ReadIntegerRuleZ(list.Lookup("max_break_driving_time"), defaults.max_break_driving_time);
     s.break_time = ReadIntegerRuleF(list.Lookup("break_time"), defaults.break_time);
     s.break_first_part_time =
         ReadIntegerRuleF(list.Lookup("break_first_part_time"), defaults.break_first_part_time);

@@ -34,10 +34,14 @@ struct TachoSettings {
 inline constexpr std::size_t kLimitCount = 8;
 using LimitSet = std::array<std::int32_t, kLimitCount>;
 inline constexpr std::array<std::int32_t TachoSettings::*, kLimitCount> kLimitFields = {
-    &TachoSettings::max_driving_time,         &TachoSettings::max_week_driving_time,
-    &TachoSettings::max_twoweek_driving_time, &TachoSettings::sleeping_time,
-    &TachoSettings::sleeping_week_time,       &TachoSettings::max_break_driving_time,
-    &TachoSettings::break_time,               &TachoSettings::break_first_part_time,
+    &TachoSettings::max_driving_time,
+    &TachoSettings::max_week_driving_time,
+    &TachoSettings::max_twoweek_driving_time,
+    &TachoSettings::sleeping_time,
+    &TachoSettings::sleeping_week_time,
+    &TachoSettings::max_break_driving_time,
+    &TachoSettings::break_time,
+    &TachoSettings::break_first_part_time,
 };
 inline constexpr LimitSet kEuLimits = {540, 3360, 5400, 660, 2700, 270, 45, 15};
 inline constexpr LimitSet kUsaLimits = {840, 3600, 7200, 600, 2040, 480, 30, 0};
