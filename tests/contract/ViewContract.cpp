@@ -111,9 +111,9 @@ TEST_P(ViewContract, StatusLinesAndGameLinkLinesShowTheCore) {
     EXPECT_TRUE(view.shown("Label14"));
     EXPECT_EQ(view.text("Label14"), "Telemetry is not working!");
 
-    view.fake.setTelemetry(1, 100, 50.0F, 0.0F);
+    view.fake.setTelemetry({.flag = 1, .clock = 100, .speed = 50.0F, .limit = 0.0F});
     view.tick();
-    view.fake.setTelemetry(1, 130, 50.0F, 0.0F);
+    view.fake.setTelemetry({.flag = 1, .clock = 130, .speed = 50.0F, .limit = 0.0F});
     view.tick();
     view.tick();  // the status lines show the accounts of the tick before
     EXPECT_FALSE(view.shown("Label14"));
@@ -151,7 +151,7 @@ TEST_P(ViewContract, BreakSwitchShowsTheBreakLineAndItsEditsSaveWithTheOthers) {
 TEST_P(ViewContract, FailedPeriodicSaveShowsANoteUntilASaveSucceeds) {
     ViewHarness& view = harness();
     view.fake.showGameWindow();
-    view.fake.setTelemetry(1, 100, 0.0F, 0.0F);
+    view.fake.setTelemetry({.flag = 1, .clock = 100, .speed = 0.0F, .limit = 0.0F});
     view.fake.files.failWrites = true;
     for (int tick = 0; tick < 6; ++tick) {
         view.tick();
