@@ -71,7 +71,10 @@ launch() {  # game: the launcher as the menu starts it; its exit status in $tmp/
         "$games/drovana" --game "$1" </dev/null >>"$tmp/launcher-$1.log" 2>&1 || status=$?
     echo "$status" >"$tmp/status-$1"
 }
-started_in() { contains "$tmp/started.log" "$(cd "$1" && pwd -P) --limits $2"; }
+# The program in the profile's folder, counting only that profile's game.
+started_in() {
+    contains "$tmp/started.log" "$(cd "$1" && pwd -P) --game ${1##*/} --limits $2"
+}
 earlier_folder() {  # limits...: the single folder of an earlier version, with these limits
     mkdir -p "$base"
     : >"$base/config.cfg"

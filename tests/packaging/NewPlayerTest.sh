@@ -167,6 +167,8 @@ window_appears() {
 
 # The launcher replaces itself with Drovana, so the started process is the program.
 runs_in() { [ "$(readlink "/proc/$program_pid/cwd")" = "$(cd "$1" && pwd -P)" ]; }
+# The profile's game is handed on, so that the program counts only that game's windows.
+counts_game() { tr '\0' ' ' <"/proc/$program_pid/cmdline" | grep -q -- " --game $1 "; }
 
 stop_drovana() {
     kill -TERM "$program_pid"
@@ -184,6 +186,7 @@ echo 0 >"$answer_file"
 start_drovana ats-first --game ats
 check "window appears" window_appears
 check "program runs in the ats profile" runs_in "$profiles/ats"
+check "program counts only ATS windows" counts_game ats
 check "the dialog asked" test "$(dialogs)" -eq 1
 check "the plugin is in ATS" same_file "$plugin" "$ats/bin/linux_x64/plugins/libdrovana-telemetry.so"
 check "the Windows plugin too" same_file "$dll" "$ats/bin/win_x64/plugins/drovana-telemetry.dll"
@@ -199,6 +202,7 @@ echo 1 >"$answer_file"
 start_drovana ets2-first --game ets2
 check "window appears" window_appears
 check "program runs in the ets2 profile" runs_in "$profiles/ets2"
+check "program counts only ETS2 windows" counts_game ets2
 check "the dialog asked" test "$(dialogs)" -eq 2
 check "nothing installed without a yes" test ! -e "$ets2/bin/linux_x64/plugins"
 check "km/h pack" record_is "$profiles/ets2" eu

@@ -58,7 +58,7 @@ private:
     void RxTrayIcon1Click(UINT mouseMessage);
     void refreshFromCore();
     void showNotices();
-    void showPluginNotice(const std::string& text);
+    void showDesktopNotice(std::string_view title, const std::string& text);
     // Hands the event to the settings panel and does what it asks; false when a typed
     // character is not to reach the control.
     bool onControlEvent(std::string_view name, const ControlEvent& event);
