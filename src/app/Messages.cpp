@@ -50,4 +50,19 @@ std::string UnsavedBytesFollow(std::string_view configText) {
     return "; they follow:\n" + std::string(configText);
 }
 
+std::string RescueCopyWaitingNotice(int count, std::string_view newestPath,
+                                    std::string_view configPath) {
+    // Short enough for a Windows balloon (255 characters) with the usual paths.
+    const std::string waiting =
+        count == 1 ? "A rescue copy of your settings and accounts waits in "
+                   : std::to_string(count) +
+                         " rescue copies of your settings and accounts wait; the newest is ";
+    return waiting + std::string(newestPath) + ". To take it back, quit Drovana and move it over " +
+           std::string(configPath) + ".";
+}
+
+std::string RescueCopiesFullReason(int most) {
+    return std::to_string(most) + " rescue copies are waiting already";
+}
+
 }  // namespace drovana

@@ -36,5 +36,11 @@ std::string RescuedReport(std::string_view error, std::string_view rescuePath);
 std::string NotRescuedReport(std::string_view error, std::string_view rescuePath,
                              std::string_view rescueError);
 std::string UnsavedBytesFollow(std::string_view configText);
+// The start notice when rescue copies wait: how many, the newest, and how to take it back.
+std::string RescueCopyWaitingNotice(int count, std::string_view newestPath,
+                                    std::string_view configPath);
+// Why no rescue copy could be written.
+inline constexpr std::string_view kNoRescueFolderReason = "no folder for it";
+std::string RescueCopiesFullReason(int most);
 
 }  // namespace drovana

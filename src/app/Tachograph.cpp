@@ -164,17 +164,6 @@ std::string RescueCopyName(std::string_view firstName, int number) {
     return std::string(stem) + "-" + std::to_string(number) + std::string(kExtension);
 }
 
-std::string RescueCopyWaitingNotice(int count, std::string_view newestPath,
-                                    std::string_view configPath) {
-    // Short enough for a Windows balloon (255 characters) with the usual paths.
-    const std::string waiting =
-        count == 1 ? "A rescue copy of your settings and accounts waits in "
-                   : std::to_string(count) +
-                         " rescue copies of your settings and accounts wait; the newest is ";
-    return waiting + std::string(newestPath) + ". To take it back, quit Drovana and move it over " +
-           std::string(configPath) + ".";
-}
-
 std::string_view NoticeTitle(Notice::Kind kind) {
     switch (kind) {
         case Notice::Kind::PluginMissing:
@@ -270,9 +259,8 @@ bool Tachograph::CloseByUser(const CloseDialogs& dialogs, std::string& report) {
 
 bool Tachograph::WriteRescueCopy(const std::string& path, std::string& error) {
     if (path.empty()) {
-        error = rescue_folder_.empty()
-                    ? "no folder for it"
-                    : std::to_string(kMostRescueCopies) + " rescue copies are waiting already";
+        error = rescue_folder_.empty() ? std::string(kNoRescueFolderReason)
+                                       : RescueCopiesFullReason(kMostRescueCopies);
         return false;
     }
     return platform_.files.createFolder(rescue_folder_, error) &&

@@ -40,10 +40,6 @@ std::string_view NoticeTitle(Notice::Kind kind);
 std::string RescueCopyName(std::string_view firstName, int number);
 inline constexpr int kMostRescueCopies = 99;
 
-// The start notice when rescue copies wait: how many, the newest, and how to take it back.
-std::string RescueCopyWaitingNotice(int count, std::string_view newestPath,
-                                    std::string_view configPath);
-
 // "drovana: " and the text on standard error, for a close that has nobody to show it to;
 // nothing for an empty text.
 void SayOnStandardError(std::string_view text);
