@@ -109,7 +109,7 @@ bool GameLinkObjects::readMessages(unsigned char* block) {
     return true;
 }
 
-LineSignal GameLinkObjects::waitForLine(std::uint32_t timeoutMs) {
+LineSignal GameLinkObjects::waitForLine(std::uint32_t timeoutMs, StopSignal& /*stop*/) {
     switch (::WaitForSingleObject(reinterpret_cast<HANDLE>(ready_.handle), timeoutMs)) {
         case WAIT_OBJECT_0:
             return LineSignal::Signalled;
@@ -150,8 +150,12 @@ std::uint64_t MonotonicMilliseconds() {
     return ::GetTickCount64();
 }
 
-void RestMilliseconds(std::uint32_t milliseconds) {
+void StopSignal::rest(std::uint32_t milliseconds) {
     ::Sleep(milliseconds);
+}
+
+void StopSignal::raise() {
+    raised_.store(1, std::memory_order_release);
 }
 
 }  // namespace drovana::plugin
