@@ -49,7 +49,6 @@ public:
     // the one made here (a game started since took the names over) stays.
     void destroy();
 
-    bool created() const { return telemetry_.handle != 0; }
     // Writes the whole telemetry block of kTelemetryBlockBytes. Nothing another process does to
     // the block (shrinking it, filling the file system) can make this fault; such a write is
     // lost, and the next whole one mends the block.
