@@ -3,7 +3,7 @@
 #include <QSessionManager>
 #include <csignal>
 // Standard output through <cstdio>: <iostream> would set up the C++ streams and locales at every
-// start, 0.3 MB of the program's memory for two messages.
+// start for two messages (the cost: docs/performance.md).
 #include <cstdio>
 #include <memory>
 #include <string>

@@ -8,10 +8,10 @@
 #include "platform/linux/PosixSharedMemory.h"
 #include "platform/linux/PosixSleeper.h"
 #include "platform/linux/SocketSingleInstance.h"
-#include "platform/linux/SoundProcessPlayer.h"
-#include "platform/linux/X11Connection.h"
-#include "platform/linux/X11ForegroundWindow.h"
-#include "platform/linux/X11KeyState.h"
+#include "platform/linux/sound/SoundProcessPlayer.h"
+#include "platform/linux/x11/X11Connection.h"
+#include "platform/linux/x11/X11ForegroundWindow.h"
+#include "platform/linux/x11/X11KeyState.h"
 
 namespace drovana {
 

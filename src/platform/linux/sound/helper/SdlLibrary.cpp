@@ -1,4 +1,4 @@
-#include "platform/linux/SdlLibrary.h"
+#include "platform/linux/sound/helper/SdlLibrary.h"
 
 #include <dlfcn.h>
 

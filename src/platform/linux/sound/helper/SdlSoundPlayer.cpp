@@ -1,4 +1,4 @@
-#include "platform/linux/SdlSoundPlayer.h"
+#include "platform/linux/sound/helper/SdlSoundPlayer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/linux/SdlLibrary.h"
+#include "platform/linux/sound/helper/SdlLibrary.h"
 
 namespace drovana {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/linux/X11KeyState.h"
+#include "platform/linux/x11/X11KeyState.h"
 
 #include <X11/Xlib.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/X11KeyLayout.h"
+#include "platform/linux/x11/X11KeyLayout.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <map>
 
-#include "platform/linux/X11KeyTable.h"
+#include "platform/linux/x11/X11KeyTable.h"
 
 namespace drovana {
 namespace {

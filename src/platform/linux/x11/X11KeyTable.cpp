@@ -1,4 +1,4 @@
-#include "platform/linux/X11KeyTable.h"
+#include "platform/linux/x11/X11KeyTable.h"
 
 #include <X11/keysym.h>
 

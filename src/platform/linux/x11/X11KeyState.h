@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/KeyState.h"
-#include "platform/linux/X11Connection.h"
-#include "platform/linux/X11KeyLayout.h"
+#include "platform/linux/x11/X11Connection.h"
+#include "platform/linux/x11/X11KeyLayout.h"
 
 namespace drovana {
 

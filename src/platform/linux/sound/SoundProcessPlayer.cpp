@@ -1,4 +1,4 @@
-#include "platform/linux/SoundProcessPlayer.h"
+#include "platform/linux/sound/SoundProcessPlayer.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/linux/SoundHelperProtocol.h"
 #include "platform/linux/UniqueFd.h"
+#include "platform/linux/sound/SoundHelperProtocol.h"
 
 extern char** environ;
 
@@ -332,7 +332,7 @@ void SoundProcessPlayer::start(const std::optional<std::string>& wav,
                                    wav ? protocol::kFileOption : protocol::kToneOption},
                                   dummyDriverOnly_ ? kDummyDriver : "", pid);
     if (failed != 0) {
-        // Not through <iostream>, whose set-up would cost the program 0.3 MB at every start.
+        // Not through <iostream>, whose set-up the program would pay at every start.
         std::fprintf(stderr, "drovana: cannot start the sound player %s: %s; sounds stay silent\n",
                      helperPath_.c_str(), std::strerror(failed));
         unavailable_ = true;

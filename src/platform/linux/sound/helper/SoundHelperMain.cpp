@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/SdlSoundPlayer.h"
-#include "platform/linux/SoundHelperProtocol.h"
+#include "platform/linux/sound/SoundHelperProtocol.h"
+#include "platform/linux/sound/helper/SdlSoundPlayer.h"
 
 namespace {
 
