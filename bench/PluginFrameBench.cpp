@@ -1,6 +1,7 @@
 // The plugin's own work per game frame: frame start, the three channel callbacks, frame end,
 // against a minimal game that only keeps the callbacks. Without a line waiting, and with one
-// line to show (taken by the worker beforehand, outside the timing). Creates the game link's
+// line to show (taken by the worker beforehand, outside the timing); and what the Windows plugin
+// adds per frame under Wine for the Linux side. Creates the game link's
 // objects: run it where no game or drovana-sim runs (e.g. in a private /dev/shm).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "TelemetryAbi.h"
+#include "TelemetryMirror.h"
 #include "platform/GameLinkLayout.h"
 
 namespace {
@@ -151,6 +153,21 @@ void FrameShowingALine(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(shown), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(FrameShowingALine)->Iterations(100);
+
+// What the Windows plugin's frame end adds under Wine (a Proton game): the block's copy for the
+// worker that writes the Linux side. The writes to the Linux files are the worker's, never the
+// frame's.
+void FrameEndCopyForTheLinuxSide(benchmark::State& state) {
+    unsigned char block[gamelink::kTelemetryBlockBytes] = {};
+    drovana::plugin::TelemetryMirror mirror;
+    std::uint32_t clock = 1000;
+    for (auto _ : state) {
+        gamelink::StoreField(block, gamelink::kClock, ++clock);
+        mirror.store(block);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(FrameEndCopyForTheLinuxSide);
 
 }  // namespace
 

@@ -49,6 +49,10 @@ public:
     // the one made here (a game started since took the names over) stays.
     void destroy();
 
+    bool created() const { return telemetry_.handle != 0; }
+    // A line for the game log about a second game link beside the first (Windows under Wine:
+    // the Linux objects), empty when there is none to tell; `warning` when it could not be made.
+    const char* note(bool& warning) const;
     // Writes the whole telemetry block of kTelemetryBlockBytes. Nothing another process does to
     // the block (shrinking it, filling the file system) can make this fault; such a write is
     // lost, and the next whole one mends the block.

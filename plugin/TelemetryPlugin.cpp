@@ -79,6 +79,10 @@ abi::Result TelemetryPlugin::init(std::uint32_t version, const void* params) {
     initialized_ = true;
     log_(abi::kLogMessage,
          "drovana-telemetry " DROVANA_PLUGIN_VERSION ": the game link for Drovana is ready");
+    bool warning = false;
+    if (const char* note = objects_.note(warning); note[0] != '\0') {
+        log(warning ? abi::kLogWarning : abi::kLogMessage, "%s", note);
+    }
     return abi::kOk;
 }
 

@@ -59,7 +59,7 @@ check_dll() {
     imports="$(echo "$dump" | awk '/DLL Name:/ {print $3}' | sort -u)"
     while read -r library; do
         case "${library,,}" in
-            kernel32.dll | msvcrt.dll | ntdll.dll | api-ms-win-*) ;;
+            kernel32.dll | advapi32.dll | msvcrt.dll | ntdll.dll | api-ms-win-*) ;;
             *) fail "$dll imports $library" ;;
         esac
     done <<<"$imports"

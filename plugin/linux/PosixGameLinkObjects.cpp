@@ -194,7 +194,8 @@ LineSignal TakePost(int fd) {
         return LineSignal::TimedOut;
     }
     const unsigned char zero[4] = {};
-    ::pwrite(fd, zero, sizeof zero, 0);
+    // A count not set back to 0 only takes the same post again at the next poll.
+    [[maybe_unused]] const ssize_t reset = ::pwrite(fd, zero, sizeof zero, 0);
     return LineSignal::Signalled;
 }
 
@@ -225,9 +226,16 @@ void GameLinkObjects::destroy() {
                 telemetry_.inode);
 }
 
+const char* GameLinkObjects::note(bool& warning) const {
+    warning = false;
+    return "";
+}
+
 void GameLinkObjects::writeTelemetry(const unsigned char* block) {
     if (telemetry_.handle != 0) {
-        ::pwrite(Descriptor(telemetry_.handle), block, kTelemetryBlockBytes, 0);
+        // A write that fails leaves the last block; the next frame writes again.
+        [[maybe_unused]] const ssize_t written =
+            ::pwrite(Descriptor(telemetry_.handle), block, kTelemetryBlockBytes, 0);
     }
 }
 

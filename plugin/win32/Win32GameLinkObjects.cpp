@@ -1,5 +1,5 @@
 // Windows: file mappings on the paging file and events, in the session's namespace where
-// drovana.exe opens them; a thread of the system's own.
+// drovana.exe opens them; a thread of the system's own. Under Wine the Linux objects as well.
 #include "GameLinkObjects.h"
 
 #include <windows.h>
@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "LineIntake.h"
+#include "LinuxGameLink.h"
+#include "TelemetryMirror.h"
 
 namespace drovana::plugin {
 namespace {
@@ -72,6 +74,47 @@ void CloseSignal(std::intptr_t& handle) {
     }
 }
 
+// The Linux side under Wine, served by the worker: the game's thread only copies the block into
+// `mirror` (no file work per frame), the worker writes it out and polls the Linux signal. One per
+// process, as the plugin itself.
+struct WineSide {
+    LinuxGameLink link;
+    TelemetryMirror mirror;
+    bool lineFromLinux = false;  // worker: which side the last signal came from
+    ErrorText note;
+    bool failed = false;
+
+    void publishMirror() {
+        unsigned char block[kTelemetryBlockBytes];
+        mirror.load(block);
+        link.publishTelemetry(block);
+    }
+};
+
+constinit WineSide wineSide;
+
+// Drovana for Linux posts a semaphore that no Windows call can wait on: polled this often.
+constexpr DWORD kLinuxPollMs = 10;
+
+void OpenWineSide() {
+    wineSide.note = {};
+    wineSide.failed = false;
+    wineSide.lineFromLinux = false;
+    if (!LinuxGameLink::RunningUnderWine()) {
+        return;
+    }
+    ErrorText why;
+    if (wineSide.link.create(why)) {
+        std::snprintf(wineSide.note.text, sizeof wineSide.note.text,
+                      "under Wine: the game link is in the system's /dev/shm as well, for "
+                      "Drovana for Linux");
+    } else {
+        wineSide.failed = true;
+        std::snprintf(wineSide.note.text, sizeof wineSide.note.text,
+                      "under Wine, but Drovana for Linux will not see this game: %s", why.text);
+    }
+}
+
 }  // namespace
 
 bool GameLinkObjects::create(ErrorText& error) {
@@ -84,11 +127,23 @@ bool GameLinkObjects::create(ErrorText& error) {
                       CreateSignal(kCompleteName, complete_.handle, error);
     if (!made) {
         destroy();
+        return false;
     }
-    return made;
+    OpenWineSide();
+    return true;
 }
 
+const char* GameLinkObjects::note(bool& warning) const {
+    warning = wineSide.failed;
+    return wineSide.note.text;
+}
+
+// The worker has stopped: the last values (the flag cleared) go out before the files go.
 void GameLinkObjects::destroy() {
+    if (wineSide.link.active()) {
+        wineSide.publishMirror();
+        wineSide.link.destroy();
+    }
     CloseSignal(complete_.handle);
     CloseSignal(ready_.handle);
     RemoveBlock(messages_.handle, messages_.view);
@@ -99,9 +154,15 @@ void GameLinkObjects::writeTelemetry(const unsigned char* block) {
     if (telemetry_.view != nullptr) {
         std::memcpy(telemetry_.view, block, kTelemetryBlockBytes);
     }
+    if (wineSide.link.active()) {
+        wineSide.mirror.store(block);
+    }
 }
 
 bool GameLinkObjects::readMessages(unsigned char* block) {
+    if (wineSide.lineFromLinux) {
+        return wineSide.link.readMessages(block);
+    }
     if (messages_.view == nullptr) {
         return false;
     }
@@ -110,13 +171,28 @@ bool GameLinkObjects::readMessages(unsigned char* block) {
 }
 
 LineSignal GameLinkObjects::waitForLine(std::uint32_t timeoutMs, StopSignal& /*stop*/) {
-    switch (::WaitForSingleObject(reinterpret_cast<HANDLE>(ready_.handle), timeoutMs)) {
-        case WAIT_OBJECT_0:
-            return LineSignal::Signalled;
-        case WAIT_TIMEOUT:
+    const bool linuxSide = wineSide.link.active();
+    for (std::uint32_t waited = 0;; waited += kLinuxPollMs) {
+        if (linuxSide) {
+            wineSide.publishMirror();
+            if (wineSide.link.takeReady()) {
+                wineSide.lineFromLinux = true;
+                return LineSignal::Signalled;
+            }
+        }
+        const DWORD slice = linuxSide ? kLinuxPollMs : timeoutMs;
+        switch (::WaitForSingleObject(reinterpret_cast<HANDLE>(ready_.handle), slice)) {
+            case WAIT_OBJECT_0:
+                wineSide.lineFromLinux = false;
+                return LineSignal::Signalled;
+            case WAIT_TIMEOUT:
+                break;
+            default:
+                return LineSignal::Failed;
+        }
+        if (!linuxSide || waited + kLinuxPollMs >= timeoutMs) {
             return LineSignal::TimedOut;
-        default:
-            return LineSignal::Failed;
+        }
     }
 }
 
