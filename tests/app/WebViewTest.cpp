@@ -179,7 +179,9 @@ TEST(WebStatusJsonTest, OutsideValuesStayValidJson) {
     WebFigures figures;
     figures.gameTime = "wk 1, Mon 08:00";
     figures.problem = "Saving failed: config.cfg: \xC3\xA9t\xC3\xA9\nnext";
-    figures.lines = {"a\x01", "caf\xE9", "\xE2\x82\xAC", ""};
+    figures.lines.label10 = "a\x01";
+    figures.lines.label11 = "caf\xE9";
+    figures.lines.label12 = "\xE2\x82\xAC";
     TakeAccountFigures(settings, accounts, allowed, snapshot, TachoRuntime{}, figures);
     const std::string text = WebStatusJson(figures);
     EXPECT_EQ(text.find("</script>"), std::string::npos);
