@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -21,6 +22,15 @@ using testing::Keyboard;
 class X11KeyStateTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(server_.display().empty()) << server_.failure(); }
+    // The layout table learns of a change from the server's notices: they are in once the
+    // server has answered a request made after the change.
+    bool setLayout(const std::string& layout) {
+        if (!testing::SetKeyboardLayout(server_.display(), layout)) {
+            return false;
+        }
+        XSync(connection_.display(), False);
+        return true;
+    }
     testing::XServer server_;
     Keyboard keyboard_{server_.display()};
     X11Connection connection_{server_.display()};
@@ -161,7 +171,7 @@ class X11KeyLayoutTest : public X11KeyStateTest,
 // What a key-down records is what the key state sees, and no other key gives that code.
 TEST_P(X11KeyLayoutTest, KeyRecordsTheCodeItIsDetectedBy) {
     const LayoutCase& row = GetParam();
-    ASSERT_TRUE(testing::SetKeyboardLayout(server_.display(), row.layout));
+    ASSERT_TRUE(setLayout(row.layout));
     const unsigned int keycode = keyboard_.keycodeAt(row.key);
     ASSERT_NE(keycode, 0U) << row.key;
     EXPECT_EQ(layout_.virtualKeyOf(keycode), IsOneSided(row.virtualKey) ? 18 : row.virtualKey);
@@ -184,19 +194,48 @@ INSTANTIATE_TEST_SUITE_P(Layouts, X11KeyLayoutTest, ::testing::ValuesIn(kLayoutC
                          });
 
 TEST_F(X11KeyStateTest, ALayoutChangeWhileRunningIsFollowed) {
-    ASSERT_TRUE(testing::SetKeyboardLayout(server_.display(), "us"));
+    ASSERT_TRUE(setLayout("us"));
     const unsigned int key = keyboard_.keycodeAt("AD06");
     EXPECT_EQ(layout_.virtualKeyOf(key), 89);  // Y
     keyboard_.pressAt("AD06");
     EXPECT_TRUE(keys_.isKeyDown(89));
     keyboard_.releaseAt("AD06");
 
-    ASSERT_TRUE(testing::SetKeyboardLayout(server_.display(), "de"));
+    ASSERT_TRUE(setLayout("de"));
     EXPECT_EQ(layout_.virtualKeyOf(key), 90);  // Z
     keyboard_.pressAt("AD06");
     EXPECT_TRUE(keys_.isKeyDown(90));
     EXPECT_FALSE(keys_.isKeyDown(89));
     keyboard_.releaseAt("AD06");
+}
+
+TEST_F(X11KeyStateTest, AGroupSwitchWhileRunningIsFollowed) {
+    ASSERT_TRUE(setLayout("us,de"));
+    const unsigned int key = keyboard_.keycodeAt("AD06");
+    EXPECT_EQ(layout_.virtualKeyOf(key), 89);  // Y in the first group
+    Display* other = XOpenDisplay(server_.display().c_str());
+    ASSERT_NE(other, nullptr);
+    XkbLockGroup(other, XkbUseCoreKbd, 1);
+    XSync(other, False);
+    XCloseDisplay(other);
+    XSync(connection_.display(), False);
+    EXPECT_EQ(layout_.virtualKeyOf(key), 90);  // Z in the German group
+}
+
+// The table is read again only on the server's word: a tick's lookups cost no request, and the
+// key state costs the one query of the keyboard.
+TEST_F(X11KeyStateTest, LookupsWhileNothingChangedSendNoRequest) {
+    ASSERT_TRUE(setLayout("us"));
+    Display* display = connection_.display();
+    ASSERT_FALSE(layout_.keycodesOf(123).empty());
+    const unsigned long before = XNextRequest(display);
+    for (int tick = 0; tick < 5; ++tick) {
+        EXPECT_FALSE(layout_.keycodesOf(123).empty());
+        EXPECT_EQ(layout_.virtualKeyOf(keyboard_.keycodeAt("AD06")), 89);
+    }
+    EXPECT_EQ(XNextRequest(display), before);
+    EXPECT_FALSE(keys_.isKeyDown(123));
+    EXPECT_EQ(XNextRequest(display), before + 1);
 }
 
 TEST(X11KeyStateWithoutDisplay, NoKeyIsDown) {
