@@ -223,7 +223,12 @@ bool PosixFileSystem::writeFile(std::string_view name, std::string_view contents
     if (cleanedTargets_.insert(target).second) {
         RemoveStaleTemporaries(target);  // a run leaves none behind itself, so once is enough
     }
-    SyncDirectory(DirectoryOf(target));
+    // A new name is made durable at once. A replacement's rename is not waited for: until the
+    // file system commits it (with the next file's sync at the latest) the old file stands
+    // whole, and each such wait costs the window thread several sleeps on the disk.
+    if (!replacing) {
+        SyncDirectory(DirectoryOf(target));
+    }
     return true;
 }
 
