@@ -27,6 +27,19 @@ bool IsRegularFile(const char* path) {
     return ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// The entry's type where the directory tells it (most file systems do), so that a folder of
+// thousands of sound files costs no stat per file; a link is followed to what it names.
+bool IsRegularEntry(int dir, const dirent& entry) {
+    if (entry.d_type == DT_REG) {
+        return true;
+    }
+    if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) {
+        return false;
+    }
+    struct stat info {};
+    return ::fstatat(dir, entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
 // Regular files of the current directory (links followed, so a link to a file counts), in the
 // order the file system lists them.
 std::vector<std::string> RegularFilesHere() {
@@ -40,8 +53,7 @@ std::vector<std::string> RegularFilesHere() {
         if (name == "." || name == "..") {
             continue;
         }
-        struct stat info {};
-        if (::fstatat(::dirfd(dir.get()), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)) {
+        if (IsRegularEntry(::dirfd(dir.get()), *entry)) {
             names.emplace_back(name);
         }
     }

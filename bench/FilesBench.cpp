@@ -1,7 +1,8 @@
-// The save's file part on the real disk against its floor: the same bytes written the least
-// crash-safe way (a temporary file, write, fsync, rename over the target, fsync of the folder),
-// side by side in one folder; and the whole SaveConfig with the Linux file system. Run it on
-// the disk the profiles live on (the folder is made below $TMPDIR, else /tmp).
+// The Linux file system's costs on the real disk. The save's file part against its floor: the
+// same bytes written the least crash-safe way (a temporary file, write, fsync, rename over the
+// target, fsync of the folder), side by side in one folder; the whole SaveConfig. And the sound
+// catalogue of the start, from an empty folder and from one with 10,000 sound files. Run it on
+// the disk the profiles live on (the folders are made below $TMPDIR, else /tmp).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -13,6 +14,7 @@
 
 #include "platform/linux/PosixFileSystem.h"
 #include "settings/ConfigFile.h"
+#include "sound/SoundCatalogue.h"
 
 namespace {
 
@@ -112,6 +114,20 @@ void WholeSave(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// A voice pack's files: none of them is an alert, so the catalogue stays small.
+void SoundCatalogueAtStart(benchmark::State& state) {
+    const BenchFolder folder;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        const int fd = ::creat(("sound_voice_" + std::to_string(i) + ".wav").c_str(), 0644);
+        ::close(fd);
+    }
+    drovana::PosixFileSystem files;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(drovana::LoadSoundCatalogue(files));
+    }
+}
+
+BENCHMARK(SoundCatalogueAtStart)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FileFloor)->Arg(21)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FileWrite)->Arg(21)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WholeSave)->Arg(21)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
