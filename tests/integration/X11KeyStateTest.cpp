@@ -31,6 +31,12 @@ protected:
         XSync(connection_.display(), False);
         return true;
     }
+    // The key state follows the server's key events: the same holds for them.
+    void press(unsigned long keysym) { keyboard_.press(keysym), heard(); }
+    void release(unsigned long keysym) { keyboard_.release(keysym), heard(); }
+    void pressAt(const std::string& key) { keyboard_.pressAt(key), heard(); }
+    void releaseAt(const std::string& key) { keyboard_.releaseAt(key), heard(); }
+    void heard() { XSync(connection_.display(), False); }
     testing::XServer server_;
     Keyboard keyboard_{server_.display()};
     X11Connection connection_{server_.display()};
@@ -72,9 +78,9 @@ TEST_F(X11KeyStateTest, PressedKeyIsDownByItsVirtualKeyCode) {
                           {.virtualKey = 222, .keysym = XK_apostrophe}};
     for (const Case& c : cases) {
         EXPECT_FALSE(keys_.isKeyDown(c.virtualKey)) << c.virtualKey;
-        keyboard_.press(c.keysym);
+        press(c.keysym);
         EXPECT_TRUE(keys_.isKeyDown(c.virtualKey)) << c.virtualKey;
-        keyboard_.release(c.keysym);
+        release(c.keysym);
         EXPECT_FALSE(keys_.isKeyDown(c.virtualKey)) << c.virtualKey;
     }
 }
@@ -93,29 +99,29 @@ TEST_F(X11KeyStateTest, ModifiersCountOnEitherSideForTheNeutralCodeOnly) {
         {.keysym = XK_Control_R, .neutral = 17, .thisSide = 163, .otherSide = 162},
         {.keysym = XK_Alt_L, .neutral = 18, .thisSide = 164, .otherSide = 165}};
     for (const Case& c : cases) {
-        keyboard_.press(c.keysym);
+        press(c.keysym);
         EXPECT_TRUE(keys_.isKeyDown(c.neutral)) << c.keysym;
         EXPECT_TRUE(keys_.isKeyDown(c.thisSide)) << c.keysym;
         EXPECT_FALSE(keys_.isKeyDown(c.otherSide)) << c.keysym;
-        keyboard_.release(c.keysym);
+        release(c.keysym);
         EXPECT_FALSE(keys_.isKeyDown(c.neutral)) << c.keysym;
     }
 }
 
 TEST_F(X11KeyStateTest, ChordKeysAreDownTogetherAndApart) {
-    keyboard_.press(XK_Control_L);
-    keyboard_.press(XK_F12);
+    press(XK_Control_L);
+    press(XK_F12);
     EXPECT_TRUE(keys_.isKeyDown(17));
     EXPECT_TRUE(keys_.isKeyDown(123));
     EXPECT_FALSE(keys_.isKeyDown(122));
-    keyboard_.release(XK_F12);
+    release(XK_F12);
     EXPECT_TRUE(keys_.isKeyDown(17));
     EXPECT_FALSE(keys_.isKeyDown(123));
 }
 
 TEST_F(X11KeyStateTest, CodesWithoutAKeyAreNeverDown) {
-    keyboard_.press(XK_a);
-    keyboard_.press(XK_F12);
+    press(XK_a);
+    press(XK_F12);
     for (const int code : {0, 1, 7, 108, 255, 256, -1, 100000}) {
         EXPECT_FALSE(keys_.isKeyDown(code)) << code;
     }
@@ -182,9 +188,9 @@ TEST_P(X11KeyLayoutTest, KeyRecordsTheCodeItIsDetectedBy) {
         EXPECT_EQ(keycodes, std::vector<unsigned int>{keycode});
     }
     EXPECT_FALSE(keys_.isKeyDown(row.virtualKey));
-    keyboard_.pressAt(row.key);
+    pressAt(row.key);
     EXPECT_TRUE(keys_.isKeyDown(row.virtualKey));
-    keyboard_.releaseAt(row.key);
+    releaseAt(row.key);
     EXPECT_FALSE(keys_.isKeyDown(row.virtualKey));
 }
 
@@ -197,16 +203,16 @@ TEST_F(X11KeyStateTest, ALayoutChangeWhileRunningIsFollowed) {
     ASSERT_TRUE(setLayout("us"));
     const unsigned int key = keyboard_.keycodeAt("AD06");
     EXPECT_EQ(layout_.virtualKeyOf(key), 89);  // Y
-    keyboard_.pressAt("AD06");
+    pressAt("AD06");
     EXPECT_TRUE(keys_.isKeyDown(89));
-    keyboard_.releaseAt("AD06");
+    releaseAt("AD06");
 
     ASSERT_TRUE(setLayout("de"));
     EXPECT_EQ(layout_.virtualKeyOf(key), 90);  // Z
-    keyboard_.pressAt("AD06");
+    pressAt("AD06");
     EXPECT_TRUE(keys_.isKeyDown(90));
     EXPECT_FALSE(keys_.isKeyDown(89));
-    keyboard_.releaseAt("AD06");
+    releaseAt("AD06");
 }
 
 TEST_F(X11KeyStateTest, AGroupSwitchWhileRunningIsFollowed) {
@@ -222,20 +228,28 @@ TEST_F(X11KeyStateTest, AGroupSwitchWhileRunningIsFollowed) {
     EXPECT_EQ(layout_.virtualKeyOf(key), 90);  // Z in the German group
 }
 
-// The table is read again only on the server's word: a tick's lookups cost no request, and the
-// key state costs the one query of the keyboard.
-TEST_F(X11KeyStateTest, LookupsWhileNothingChangedSendNoRequest) {
+// The table is read again only on the server's word, and the keys follow its key events: once
+// set up, a tick's lookups and key queries cost no request.
+TEST_F(X11KeyStateTest, QueriesWhileNothingChangedSendNoRequest) {
     ASSERT_TRUE(setLayout("us"));
     Display* display = connection_.display();
-    ASSERT_FALSE(layout_.keycodesOf(123).empty());
+    EXPECT_FALSE(keys_.isKeyDown(123));
     const unsigned long before = XNextRequest(display);
     for (int tick = 0; tick < 5; ++tick) {
         EXPECT_FALSE(layout_.keycodesOf(123).empty());
         EXPECT_EQ(layout_.virtualKeyOf(keyboard_.keycodeAt("AD06")), 89);
+        EXPECT_FALSE(keys_.isKeyDown(123));
     }
     EXPECT_EQ(XNextRequest(display), before);
+}
+
+// A key held before the first query is down at once: the keyboard is read when the events
+// start to be followed.
+TEST_F(X11KeyStateTest, AKeyHeldBeforeTheFirstQueryIsDown) {
+    keyboard_.press(XK_F12);
+    EXPECT_TRUE(keys_.isKeyDown(123));
+    release(XK_F12);
     EXPECT_FALSE(keys_.isKeyDown(123));
-    EXPECT_EQ(XNextRequest(display), before + 1);
 }
 
 TEST(X11KeyStateWithoutDisplay, NoKeyIsDown) {
