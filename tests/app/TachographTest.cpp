@@ -50,7 +50,10 @@ protected:
 
     void Telemetry(std::uint32_t minute, double kmh, double limitKmh = 0.0,
                    std::uint8_t active = 1) {
-        fake.setTelemetry(active, minute, KmhToPluginMs(kmh), KmhToPluginMs(limitKmh));
+        fake.setTelemetry({.flag = active,
+                           .clock = minute,
+                           .speed = KmhToPluginMs(kmh),
+                           .limit = KmhToPluginMs(limitKmh)});
     }
 
     Calls Tick() {
@@ -201,7 +204,7 @@ TEST(TachographNotices, PluginNoticeComesOncePerRunAndOnlyWhileNoBlockWasEverRea
             fake.showGameWindow(row.ticks[tick] == Front::NoGame ? "Terminal"
                                                                  : "Euro Truck Simulator 2");
             if (row.ticks[tick] == Front::GameWithBlock) {
-                fake.setTelemetry(1, 100, 0.0F, 0.0F);
+                fake.setTelemetry({.flag = 1, .clock = 100, .speed = 0.0F, .limit = 0.0F});
             } else {
                 fake.removeTelemetry();
             }

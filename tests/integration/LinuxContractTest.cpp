@@ -1,5 +1,7 @@
 // The port contracts against the Linux adapters, on the real kernel objects and disk.
+#include <fcntl.h>
 #include <semaphore.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,14 +45,30 @@ private:
     PosixFileSystem files_;
 };
 
+// The simulator's block with a view of the test's own (the simulator itself maps nothing).
 class PosixOwnedBlock final : public OwnedBlock {
 public:
     explicit PosixOwnedBlock(std::unique_ptr<sim::CreatedSharedMemory> block)
-        : block_(std::move(block)) {}
-    std::byte* data() override { return block_->data(); }
+        : block_(std::move(block)) {
+        const int fd = ::shm_open(block_->posixName().c_str(), O_RDWR, 0);
+        view_ = block_->size() == 0
+                    ? nullptr
+                    : ::mmap(nullptr, block_->size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ::close(fd);
+        EXPECT_NE(view_, MAP_FAILED);
+    }
+    ~PosixOwnedBlock() override {
+        if (view_ != nullptr && view_ != MAP_FAILED) {
+            ::munmap(view_, block_->size());
+        }
+    }
+    PosixOwnedBlock(const PosixOwnedBlock&) = delete;
+    PosixOwnedBlock& operator=(const PosixOwnedBlock&) = delete;
+    std::byte* data() override { return static_cast<std::byte*>(view_); }
 
 private:
     std::unique_ptr<sim::CreatedSharedMemory> block_;
+    void* view_ = nullptr;
 };
 
 class PosixMemory final : public SharedMemoryHarness {

@@ -2,6 +2,7 @@
 
 #include <semaphore.h>
 
+#include <array>
 #include <ctime>
 
 namespace drovana::sim {
@@ -52,7 +53,8 @@ std::unique_ptr<GameSimulator> GameSimulator::Create(const GameLinkNames& names,
 
 GameSimulator::GameSimulator(Objects objects, LineHandler onLine)
     : objects_(std::move(objects)),
-      state_(objects_.telemetry->data(), std::move(onLine)),
+      state_([this](const std::byte* block) { objects_.telemetry->write(block, kTelemetryBytes); },
+             std::move(onLine)),
       lineThread_([this] { takeLines(); }) {}
 
 GameSimulator::~GameSimulator() {
@@ -70,7 +72,10 @@ void GameSimulator::takeLines() {
         if (::sem_timedwait(ready, &deadline) != 0) {
             continue;  // time-out or signal: look at the stop flag again
         }
-        state_.addLine(ReadGameLine(objects_.messages->data()));
+        std::array<std::byte, kMessageBytes> block{};
+        if (objects_.messages->read(block.data(), block.size())) {
+            state_.addLine(ReadGameLine(block.data()));
+        }
     }
 }
 

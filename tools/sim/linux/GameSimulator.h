@@ -17,10 +17,10 @@ namespace drovana::sim {
 
 // The names of the game link's objects; the defaults are the ones the plugin uses.
 struct GameLinkNames {
-    std::string telemetry = "SCSTelemetryExample";
-    std::string messages = "SCSTelemetryLogInput";
-    std::string complete = "SCSMemoryComplete";
-    std::string ready = "SCSMemoryReady";
+    std::string telemetry = gamelink::kTelemetryBlock.name();
+    std::string messages = gamelink::kMessageBlock.name();
+    std::string complete = gamelink::kCompleteSignal.name();
+    std::string ready = gamelink::kReadySignal.name();
 
     // The default names with a suffix, so that parallel test runs do not meet.
     static GameLinkNames WithSuffix(std::string_view suffix);

@@ -50,22 +50,26 @@ std::unique_ptr<CreatedSharedMemory> CreatedSharedMemory::Create(std::string_vie
         error = errno == EEXIST ? AlreadyExists(*posixName) : CannotCreate(*posixName, errno);
         return nullptr;
     }
-    void* address = nullptr;
-    if (::ftruncate(fd.get(), static_cast<off_t>(size)) != 0 ||
-        (size > 0 && (address = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(),
-                                       0)) == MAP_FAILED)) {
-        error = CannotCreate(*posixName, errno);
-        ::shm_unlink(posixName->c_str());
-        return nullptr;
+    if (size > 0) {
+        if (const int code = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(size)); code != 0) {
+            error = CannotCreate(*posixName, code);
+            ::shm_unlink(posixName->c_str());
+            return nullptr;
+        }
     }
-    return std::make_unique<CreatedSharedMemory>(Token{}, *posixName, address, size);
+    return std::make_unique<CreatedSharedMemory>(Token{}, *posixName, std::move(fd), size);
 }
 
 CreatedSharedMemory::~CreatedSharedMemory() {
-    if (address_ != nullptr) {
-        ::munmap(address_, size_);
-    }
     ::shm_unlink(posixName_.c_str());
+}
+
+void CreatedSharedMemory::write(const std::byte* bytes, std::size_t size) {
+    ::pwrite(fd_.get(), bytes, size, 0);  // a full file system loses this one write
+}
+
+bool CreatedSharedMemory::read(std::byte* bytes, std::size_t size) const {
+    return ::pread(fd_.get(), bytes, size, 0) == static_cast<ssize_t>(size);
 }
 
 std::unique_ptr<CreatedSemaphore> CreatedSemaphore::Create(std::string_view name, bool replace,

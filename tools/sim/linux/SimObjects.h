@@ -7,13 +7,17 @@
 
 #include <semaphore.h>
 
+#include "platform/linux/UniqueFd.h"
+
 namespace drovana::sim {
 
-// A POSIX shared-memory object this process created, mapped for reading and writing. Destroying
-// it unmaps and unlinks it.
+// A POSIX shared-memory object this process created, written and read with pwrite/pread: with no
+// mapping, another process that shrinks it cannot end the simulator (SIGBUS). Destroying it
+// unlinks it.
 class CreatedSharedMemory {
 public:
-    // Creates "/" + name with `size` bytes (0 is allowed: such an object cannot be mapped).
+    // Creates "/" + name with `size` bytes, their space reserved (0 is allowed: Drovana takes
+    // such an object as present but short).
     // `replace` unlinks an object of that name first. nullptr and a reason in `error` on failure.
     static std::unique_ptr<CreatedSharedMemory> Create(std::string_view name, std::size_t size,
                                                        bool replace, std::string& error);
@@ -21,7 +25,10 @@ public:
     CreatedSharedMemory& operator=(const CreatedSharedMemory&) = delete;
     ~CreatedSharedMemory();
 
-    std::byte* data() { return static_cast<std::byte*>(address_); }
+    // The first `size` bytes; a write to a shrunk object makes it that long again.
+    void write(const std::byte* bytes, std::size_t size);
+    // False when the object is shorter than `size` now.
+    bool read(std::byte* bytes, std::size_t size) const;
     std::size_t size() const { return size_; }
     const std::string& posixName() const { return posixName_; }
 
@@ -31,12 +38,12 @@ private:
     };
 
 public:
-    CreatedSharedMemory(Token, std::string posixName, void* address, std::size_t size)
-        : posixName_(std::move(posixName)), address_(address), size_(size) {}
+    CreatedSharedMemory(Token, std::string posixName, UniqueFd fd, std::size_t size)
+        : posixName_(std::move(posixName)), fd_(std::move(fd)), size_(size) {}
 
 private:
     std::string posixName_;
-    void* address_;
+    UniqueFd fd_;
     std::size_t size_;
 };
 
