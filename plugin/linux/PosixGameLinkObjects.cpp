@@ -193,7 +193,8 @@ LineSignal TakePost(int fd) {
         return LineSignal::TimedOut;
     }
     const unsigned char zero[4] = {};
-    ::pwrite(fd, zero, sizeof zero, 0);
+    // A count not set back to 0 only takes the same post again at the next poll.
+    [[maybe_unused]] const ssize_t reset = ::pwrite(fd, zero, sizeof zero, 0);
     return LineSignal::Signalled;
 }
 
@@ -231,7 +232,9 @@ const char* GameLinkObjects::note(bool& warning) const {
 
 void GameLinkObjects::writeTelemetry(const unsigned char* block) {
     if (telemetry_.handle != 0) {
-        ::pwrite(Descriptor(telemetry_.handle), block, kTelemetryBlockBytes, 0);
+        // A write that fails leaves the last block; the next frame writes again.
+        [[maybe_unused]] const ssize_t written =
+            ::pwrite(Descriptor(telemetry_.handle), block, kTelemetryBlockBytes, 0);
     }
 }
 

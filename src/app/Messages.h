@@ -13,6 +13,8 @@ inline constexpr std::string_view kPluginMissingTitle = "Drovana records nothing
 inline constexpr std::string_view kPluginMissingNotice =
     "The game is in front, but its telemetry plugin is missing, so Drovana records nothing. "
     "Install the plugin with: drovana-plugin install";
+// The desktop notification at start while rescue copies of config.cfg wait.
+inline constexpr std::string_view kRescueCopyWaitingTitle = "Drovana has a rescue copy";
 inline constexpr std::string_view kGameTimePrefix = "Current game time: ";  // Label7
 
 // The note in the main window: what went wrong last.

@@ -1,5 +1,8 @@
 #include "app/ProgramOptions.h"
 
+#include <optional>
+#include <utility>
+
 namespace drovana {
 
 namespace {
@@ -9,6 +12,29 @@ bool IsHelp(std::string_view arg) {
 }
 bool IsVersion(std::string_view arg) {
     return arg == "-V" || arg == "--version";
+}
+
+// "--name value" or "--name=value".
+bool TakesValue(std::string_view arg, std::string_view option) {
+    return arg == option || (arg.starts_with(option) && arg.substr(option.size()).starts_with('='));
+}
+
+// The value of the option at `i`, moving `i` past a value given as the next argument; empty
+// when there is none.
+std::string OptionValue(const std::vector<std::string>& arguments, std::size_t& i,
+                        std::string_view option) {
+    const std::string& arg = arguments[i];
+    if (arg != option) {
+        return arg.substr(option.size() + 1);
+    }
+    return i + 1 < arguments.size() ? arguments[++i] : std::string();
+}
+
+// The first wrong use is the one reported.
+void NoteError(ProgramOptions& options, std::string error) {
+    if (options.error.empty()) {
+        options.error = std::move(error);
+    }
 }
 
 }  // namespace
@@ -30,34 +56,38 @@ ProgramOptions ParseProgramOptions(const std::vector<std::string>& arguments) {
             options.help = true;
         } else if (IsVersion(arg)) {
             options.version = true;
-        } else if (arg == "--limits" || arg.starts_with("--limits=")) {
-            std::string value;
-            if (arg != "--limits") {
-                value = arg.substr(std::string_view("--limits=").size());
-            } else if (i + 1 < arguments.size()) {
-                value = arguments[++i];
+        } else if (TakesValue(arg, "--game")) {
+            const std::string value = OptionValue(arguments, i, "--game");
+            if (const std::optional<Game> game = GameNamed(value)) {
+                options.game = *game;
+            } else {
+                NoteError(options, "--game takes ets2 or ats");
             }
+        } else if (TakesValue(arg, "--limits")) {
+            const std::string value = OptionValue(arguments, i, "--limits");
             if (value == "eu") {
                 options.firstStartLimits = kEuLimits;
             } else if (value == "usa") {
                 options.firstStartLimits = kUsaLimits;
-            } else if (options.error.empty()) {
-                options.error = "--limits takes eu or usa";
+            } else {
+                NoteError(options, "--limits takes eu or usa");
             }
-        } else if (options.error.empty()) {
-            options.error = "unknown argument: " + arg;
+        } else {
+            NoteError(options, "unknown argument: " + arg);
         }
     }
     return options;
 }
 
 std::string ProgramHelp() {
-    return "Usage: drovana [--limits eu|usa]\n"
+    return "Usage: drovana [--game ets2|ats] [--limits eu|usa]\n"
            "\n"
            "Drovana's window: while a game window is in front it reads the game's telemetry,\n"
            "books driving and rest and tells you the driving time left. It keeps config.cfg\n"
            "and plays the .wav files of the folder it runs in.\n"
            "\n"
+           "  --game ets2|ats  count only the windows of Euro Truck Simulator 2 or of American\n"
+           "                   Truck Simulator (default: both games)\n"
            "  --limits eu|usa  the limits to begin with while there is no config.cfg yet\n"
            "                   (default: eu)\n"
            "  -h, --help       show this help and exit\n"

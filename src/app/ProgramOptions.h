@@ -4,14 +4,17 @@
 #include <string_view>
 #include <vector>
 
+#include "gamelink/ForegroundGameCheck.h"
 #include "tacho/TachoSettings.h"
 
 namespace drovana {
 
-// The window program's command line: drovana [--limits eu|usa] | --help | --version.
+// The window program's command line: drovana [--game ets2|ats] [--limits eu|usa] | --help |
+// --version.
 struct ProgramOptions {
     bool help = false;
     bool version = false;
+    Game game = Game::Any;  // the game whose windows count
     LimitSet firstStartLimits = kEuLimits;
     std::string error;  // wrong usage; the program then says so and ends
 };

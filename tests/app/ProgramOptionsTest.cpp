@@ -14,9 +14,10 @@ struct OptionsRow {
     bool version;
     LimitSet limits;
     std::string error;
+    Game game = Game::Any;
 };
 
-TEST(ParseProgramOptions, ReadsTheLimitsAndAnswersHelpWhateverElseIsThere) {
+TEST(ParseProgramOptions, ReadsTheGameAndLimitsAndAnswersHelpWhateverElseIsThere) {
     const OptionsRow rows[] = {
         {{}, false, false, kEuLimits, ""},
         {{"--limits", "usa"}, false, false, kUsaLimits, ""},
@@ -26,6 +27,11 @@ TEST(ParseProgramOptions, ReadsTheLimitsAndAnswersHelpWhateverElseIsThere) {
         {{"config.cfg"}, false, false, kEuLimits, "unknown argument: config.cfg"},
         {{"bogus", "--help"}, true, false, kEuLimits, "unknown argument: bogus"},
         {{"-V"}, false, true, kEuLimits, ""},
+        {{"--game", "ats", "--limits", "usa"}, false, false, kUsaLimits, "", Game::Ats},
+        {{"--game=ets2"}, false, false, kEuLimits, "", Game::Ets2},
+        {{"--game"}, false, false, kEuLimits, "--game takes ets2 or ats"},
+        {{"--game", "ETS2"}, false, false, kEuLimits, "--game takes ets2 or ats"},
+        {{"--gamer=ats"}, false, false, kEuLimits, "unknown argument: --gamer=ats"},
     };
     for (const OptionsRow& row : rows) {
         const ProgramOptions options = ParseProgramOptions(row.arguments);
@@ -34,6 +40,7 @@ TEST(ParseProgramOptions, ReadsTheLimitsAndAnswersHelpWhateverElseIsThere) {
         EXPECT_EQ(options.version, row.version) << name;
         EXPECT_EQ(options.firstStartLimits, row.limits) << name;
         EXPECT_EQ(options.error, row.error) << name;
+        EXPECT_EQ(options.game, row.game) << name;
         EXPECT_EQ(AsksForHelpOrVersion(row.arguments), row.help || row.version) << name;
     }
 }

@@ -13,11 +13,11 @@
 #include "SingleInstanceContract.h"
 #include "SleeperContract.h"
 #include "TestSupport.h"
+#include "platform/linux/LockFileSingleInstance.h"
 #include "platform/linux/PosixFileSystem.h"
 #include "platform/linux/PosixNamedEvents.h"
 #include "platform/linux/PosixSharedMemory.h"
 #include "platform/linux/PosixSleeper.h"
-#include "platform/linux/SocketSingleInstance.h"
 
 namespace drovana::contract {
 namespace {
@@ -132,7 +132,7 @@ private:
 };
 
 // In a folder of its own: the guard belongs to the current folder.
-class SocketInstance final : public SingleInstanceHarness {
+class LockFileInstance final : public SingleInstanceHarness {
 public:
     SingleInstance& instance() override { return guard_; }
     std::string uniqueName(const std::string& prefix) override {
@@ -149,7 +149,7 @@ public:
 private:
     testing::TempDir folder_;
     testing::ScopedCurrentDirectory here_{folder_.path()};
-    SocketSingleInstance guard_;
+    LockFileSingleInstance guard_;
 };
 
 class PosixSleeperHarness final : public SleeperHarness {
@@ -170,7 +170,7 @@ DROVANA_CONTRACT_FOR(SharedMemoryContract, SharedMemoryHarness,
 DROVANA_CONTRACT_FOR(NamedEventsContract, NamedEventsHarness,
                      AdapterOf<NamedEventsHarness, PosixEvents>("Posix"));
 DROVANA_CONTRACT_FOR(SingleInstanceContract, SingleInstanceHarness,
-                     AdapterOf<SingleInstanceHarness, SocketInstance>("Socket"));
+                     AdapterOf<SingleInstanceHarness, LockFileInstance>("LockFile"));
 DROVANA_CONTRACT_FOR(SleeperContract, SleeperHarness,
                      AdapterOf<SleeperHarness, PosixSleeperHarness>("Posix"));
 

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     drovana::LinuxPlatform platform;
     drovana::Tachograph tachograph(platform.ports());
     tachograph.setFirstStartLimits(options.firstStartLimits);
+    tachograph.setGame(options.game);
     if (tachograph.FormCreate() == drovana::Tachograph::StartResult::AlreadyRunning) {
         QMessageBox::critical(nullptr, programName,
                               drovana::qt::FromAnsi(drovana::kAlreadyRunning));
@@ -72,8 +73,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    tachograph.SetRescueCopy(drovana::RescueFolder(),
-                             drovana::RescueFileName(drovana::CurrentFolder()));
+    tachograph.SetRescueCopy(drovana::RescueFolder(), drovana::CurrentFolder());
 
     // Built when first opened: most runs never open it, and the start shows the window sooner.
     std::unique_ptr<drovana::qt::TForm3> hotkeyDialog;

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "GameFolderAccess.h"
 #include "PluginCommand.h"
 
 namespace fs = std::filesystem;
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
         setup.neededFiles.push_back(&file);
     }
     setup.version = DROVANA_VERSION;
+    setup.lockGameFolder = LockGameFolder;
+    setup.ownerOf = OwnerOf;
+    setup.user = CurrentUser();
+    setup.linuxHost = true;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     return RunPluginCommand(arguments, setup, std::cout, std::cerr);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "GameFolderAccess.h"
 #include "Paths.h"
 #include "PluginCommand.h"
 
@@ -78,5 +79,6 @@ int main() {
     // The Windows games load only the .dll.
     setup.neededFiles.push_back(&OurPluginFiles()[1]);
     setup.version = DROVANA_VERSION;
+    setup.lockGameFolder = LockGameFolder;
     return RunPluginCommand(Utf8Arguments(), setup, std::cout, std::cerr);
 }

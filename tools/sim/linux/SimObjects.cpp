@@ -65,7 +65,8 @@ CreatedSharedMemory::~CreatedSharedMemory() {
 }
 
 void CreatedSharedMemory::write(const std::byte* bytes, std::size_t size) {
-    ::pwrite(fd_.get(), bytes, size, 0);  // a full file system loses this one write
+    // A full file system loses this one write.
+    [[maybe_unused]] const ssize_t written = ::pwrite(fd_.get(), bytes, size, 0);
 }
 
 bool CreatedSharedMemory::read(std::byte* bytes, std::size_t size) const {
