@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <ctime>
-#include <iostream>
 
 #include "app/LogLine.h"
 #include "app/MainWindow.h"
@@ -16,6 +15,16 @@
 
 namespace drovana::win32 {
 namespace {
+
+// The log line goes out with the system's own call: the C++ streams would bring in a megabyte of
+// locale code. A program started without a console or a file behind it has no such handle.
+void WriteToStandardError(const std::string& text) {
+    const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD written = 0;
+    if (error != nullptr && error != INVALID_HANDLE_VALUE) {
+        ::WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
+}
 
 constexpr const char* kWindowClass = "DrovanaTForm1";
 constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
@@ -249,7 +258,7 @@ void TForm1::refreshFromCore() {
 
 void TForm1::showNotices() {
     for (const Notice& notice : tachograph_.TakeNotices()) {
-        std::cerr << LogLine(std::time(nullptr), notice.text) << std::endl;
+        WriteToStandardError(LogLine(std::time(nullptr), notice.text) + "\n");
         if (const std::string_view title = NoticeTitle(notice.kind); !title.empty()) {
             showDesktopNotice(title, notice.text);
         }
