@@ -82,7 +82,7 @@ std::vector<std::pair<std::string, std::string>> SystemLines(const TachoSettings
     const auto real = [&saved](std::string_view key) {
         return std::string(saved.Lookup(key));  // its exact value is proved by the second load
     };
-    return {
+    std::vector<std::pair<std::string, std::string>> lines = {
         {"hotkey_tacho", s.hotkey_tacho},
         {"sleeping_time", std::to_string(s.sleeping_time)},
         {"sleeping_week_time", std::to_string(s.sleeping_week_time)},
@@ -105,7 +105,20 @@ std::vector<std::pair<std::string, std::string>> SystemLines(const TachoSettings
         {"alert_time", std::to_string(s.alert_time)},
         {"alert_time_period", std::to_string(s.alert_time_period)},
         {"allowed_overspeed", std::to_string(s.allowed_overspeed)},
+        {"use_break_time", s.use_break_time},
+        {"max_break_driving_time", std::to_string(s.max_break_driving_time)},
+        {"break_time", std::to_string(s.break_time)},
+        {"break_first_part_time", std::to_string(s.break_first_part_time)},
+        {"tacho_break_driving_time", real("tacho_break_driving_time")},
+        {"tacho_break_first_part", a.tacho_break_first_part ? "1" : "0"},
     };
+    // The page's keys are written once the page has been used, and then all three.
+    if (!saved.Lookup("web_view").empty()) {
+        lines.insert(lines.end(), {{"web_view", s.web_view},
+                                   {"web_view_port", std::to_string(s.web_view_port)},
+                                   {"web_view_token", s.web_view_token}});
+    }
+    return lines;
 }
 
 // A real as the system writes it: an optional "-", digits with at most one "." that has digits
@@ -191,9 +204,10 @@ void CheckFileForm(const std::string& file, const Lines& readAtStart,
                     "the first line of a system key is the key in lower case, = and its value");
         }
     }
-    for (std::string_view key : {"tacho_small_driving_time", "tacho_driving_time",
-                                 "tacho_week_driving_time", "tacho_twoweek_driving_time",
-                                 "tacho_pause_time", "tacho_newshift_time", "tacho_newweek_time"}) {
+    for (std::string_view key :
+         {"tacho_small_driving_time", "tacho_driving_time", "tacho_week_driving_time",
+          "tacho_twoweek_driving_time", "tacho_pause_time", "tacho_newshift_time",
+          "tacho_newweek_time", "tacho_break_driving_time"}) {
         const auto& value = std::find_if(system.begin(), system.end(), [key](const auto& entry) {
                                 return entry.first == key;
                             })->second;
@@ -209,7 +223,7 @@ void CheckFileForm(const std::string& file, const Lines& readAtStart,
 void CheckFlagsAreWritten(const TachoSettings& s) {
     for (const std::string* flag :
          {&s.use_newshift_time, &s.use_newweek_time, &s.show_remaining_time, &s.use_speed_warning,
-          &s.use_speed_limit_changing}) {
+          &s.use_speed_limit_changing, &s.use_break_time, &s.web_view}) {
         Require(*flag == "0" || *flag == "1", "a loaded flag is 1 or 0");
     }
 }
