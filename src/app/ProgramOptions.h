@@ -8,12 +8,14 @@
 
 namespace drovana {
 
-// The window program's command line: drovana [--limits eu|usa] | --help | --version.
+// The window program's command line: drovana [--game ets2|ats] [--limits eu|usa] | --help |
+// --version.
 struct ProgramOptions {
     bool help = false;
     bool version = false;
-    LimitSet firstStartLimits = kEuLimits;
-    std::string error;  // wrong usage; the program then says so and ends
+    std::string game;                       // "ets2", "ats", or empty: no profile named
+    LimitSet firstStartLimits = kEuLimits;  // the game's unless --limits says otherwise
+    std::string error;                      // wrong usage; the program then says so and ends
 };
 
 ProgramOptions ParseProgramOptions(const std::vector<std::string>& arguments);
@@ -22,6 +24,8 @@ ProgramOptions ParseProgramOptions(const std::vector<std::string>& arguments);
 // system is touched.
 bool AsksForHelpOrVersion(const std::vector<std::string>& arguments);
 
-std::string ProgramHelp();
+// The help text; `profileFolder` is where the program itself keeps a game's profile (with GAME
+// for the game), empty where a launcher chooses the folder.
+std::string ProgramHelp(std::string_view profileFolder = {});
 
 }  // namespace drovana

@@ -14,9 +14,10 @@ struct OptionsRow {
     bool version;
     LimitSet limits;
     std::string error;
+    std::string game = {};
 };
 
-TEST(ParseProgramOptions, ReadsTheLimitsAndAnswersHelpWhateverElseIsThere) {
+TEST(ParseProgramOptions, ReadsTheGameAndTheLimitsAndAnswersHelpWhateverElseIsThere) {
     const OptionsRow rows[] = {
         {{}, false, false, kEuLimits, ""},
         {{"--limits", "usa"}, false, false, kUsaLimits, ""},
@@ -26,6 +27,12 @@ TEST(ParseProgramOptions, ReadsTheLimitsAndAnswersHelpWhateverElseIsThere) {
         {{"config.cfg"}, false, false, kEuLimits, "unknown argument: config.cfg"},
         {{"bogus", "--help"}, true, false, kEuLimits, "unknown argument: bogus"},
         {{"-V"}, false, true, kEuLimits, ""},
+        {{"--game", "ats"}, false, false, kUsaLimits, "", "ats"},
+        {{"--game=ets2"}, false, false, kEuLimits, "", "ets2"},
+        {{"--limits", "eu", "--game", "ats"}, false, false, kEuLimits, "", "ats"},
+        {{"--game", "ats", "--limits=usa"}, false, false, kUsaLimits, "", "ats"},
+        {{"--game", "eut2"}, false, false, kEuLimits, "--game takes ets2 or ats"},
+        {{"--game"}, false, false, kEuLimits, "--game takes ets2 or ats"},
     };
     for (const OptionsRow& row : rows) {
         const ProgramOptions options = ParseProgramOptions(row.arguments);
@@ -34,6 +41,7 @@ TEST(ParseProgramOptions, ReadsTheLimitsAndAnswersHelpWhateverElseIsThere) {
         EXPECT_EQ(options.version, row.version) << name;
         EXPECT_EQ(options.firstStartLimits, row.limits) << name;
         EXPECT_EQ(options.error, row.error) << name;
+        EXPECT_EQ(options.game, row.game) << name;
         EXPECT_EQ(AsksForHelpOrVersion(row.arguments), row.help || row.version) << name;
     }
 }
