@@ -33,11 +33,11 @@ echo "== contents of ${zip[0]##*/}"
 unzip -q "${zip[0]}" -d "$scratch/unpacked"
 top=("$scratch"/unpacked/drovana-*-windows-x64)
 programs=(drovana.exe drovana-sim.exe drovana-plugin.exe drovana-telemetry.dll)
-for file in "${programs[@]}" README.txt LICENSE.txt user-guide.txt voice-eu/sound_tacho_60.wav \
+for file in "${programs[@]}" README.txt LICENSE.txt user-guide.txt try-it.cmd voice-eu/sound_tacho_60.wav \
     voice-usa/sound_tacho_60.wav voice-eu/sound_speed_80.wav voice-usa/sound_speed_105.wav; do
     [ -e "${top[0]}/$file" ] || fail "the zip lacks $file"
 done
-for text in README.txt user-guide.txt; do
+for text in README.txt user-guide.txt try-it.cmd; do
     grep -q $'\r$' "${top[0]}/$text" || fail "$text has no Windows line ends"
 done
 
@@ -78,7 +78,7 @@ make_setup "$version" "${top[0]}" "$setup"
 python3 - "$setup" "$version" "$repo/build/win64-release/src/app/win32/drovana.ico" <<'PY' ||
 import struct, sys
 data = open(sys.argv[1], "rb").read()
-for text in ("ProductName", "Drovana", "ProductVersion", sys.argv[2] + ".0", "The Drovana developers"):
+for text in ("ProductName", "Drovana", "ProductVersion", sys.argv[2], "FileDescription", "The Drovana developers"):
     if text.encode("utf-16-le") not in data:
         sys.exit(f"no {text!r} in the version resource")
 icon = open(sys.argv[3], "rb").read()
@@ -171,4 +171,34 @@ loud = sum(1 for s in samples if abs(s) > 1000)
 print(f"package-windows.sh: {len(samples) / 8000:.1f} s recorded, {loud / 8000:.2f} s of it sound")
 sys.exit(0 if loud > 800 else 1)
 PY
+# A portable folder: nothing of Drovana's outside it.
+roaming="$("${fixed_layout[@]}" winepath -u 'C:\users\'"$(whoami)"'\AppData\Roaming' 2>/dev/null)"
+[ ! -e "$roaming/Drovana" ] || fail "drovana.exe without --game made $roaming/Drovana"
+
+echo "== try-it.cmd: refused beside a running Drovana, else a demo of its own"
+wine_cmd() { "${fixed_layout[@]}" wine cmd /c "$@" </dev/null; }
+status=0
+wine_cmd try-it.cmd >"$scratch/try-refused.log" 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -q "Drovana is running" "$scratch/try-refused.log" ||
+    fail "try-it.cmd beside a running Drovana: exit $status, $(cat "$scratch/try-refused.log")"
+wine_cmd taskkill /f /im drovana-sim.exe >/dev/null 2>&1 || true
+wine_cmd taskkill /im drovana.exe >/dev/null 2>&1 || true
+for _ in $(seq 100); do
+    "${fixed_layout[@]}" wine cmd /c 'tasklist /nh /fi "imagename eq drovana.exe"' </dev/null |
+        grep -q drovana.exe || break
+    sleep 0.2
+done
+accounts="$(sha256sum config.cfg config.cfg.bak)"
+demo="$("${fixed_layout[@]}" winepath -u "$(wine_cmd echo '%TEMP%' | tr -d '\r')" 2>/dev/null)/Drovana demo"
+wine_cmd try-it.cmd --stay >"$scratch/try.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 120); do
+    grep -q '^tacho_driving_time=[1-9]' "$demo/config.cfg" 2>/dev/null && break
+    sleep 0.5
+done
+grep -q '^tacho_driving_time=[1-9]' "$demo/config.cfg" 2>/dev/null ||
+    fail "try-it.cmd booked no drive in $demo: $(cat "$scratch/try.log")"
+[ -e "$demo/sound_tacho_60.wav" ] || fail "try-it.cmd gave its Drovana no voice pack"
+[ "$(sha256sum config.cfg config.cfg.bak)" = "$accounts" ] ||
+    fail "try-it.cmd changed the accounts beside drovana.exe"
 echo "package-windows.sh: ${zip[0]##*/} passes"

@@ -45,6 +45,16 @@ pids+=("$xvfb_pid")
 source "$repo/scripts/wine-env.sh"
 start_wine_prefix
 wine_run() { "${fixed_layout[@]}" wine "$@" </dev/null; }
+# Starts a program in the background (its process id in $started): a subshell of its own without
+# the exit trap, which a kill would otherwise run there, in the middle of the test.
+in_background() {
+    (
+        trap - EXIT
+        exec "${fixed_layout[@]}" "$@" </dev/null
+    ) &
+    started=$!
+    pids+=("$started")
+}
 unix_path() { "${fixed_layout[@]}" winepath -u "$1" 2>/dev/null </dev/null; }
 
 user_folder="$(unix_path 'C:\users\'"$(whoami)")"
@@ -110,9 +120,8 @@ fingerprint() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 sha256su
 start_entry() {
     local game_name="$1" target arguments
     { read -r target; read -r arguments; } < <(shortcut "$menu/Drovana ($game_name).lnk")
-    "${fixed_layout[@]}" wine "$target" $arguments </dev/null >>"$scratch/drovana.log" 2>&1 &
-    drovana_pid=$!
-    pids+=("$drovana_pid")
+    in_background wine "$target" $arguments >>"$scratch/drovana.log" 2>&1
+    drovana_pid=$started
     for _ in $(seq 100); do
         xdotool search --name '^Drovana for ETS2/ATS$' >/dev/null 2>&1 && return 0
         sleep 0.3
@@ -132,9 +141,9 @@ close_drovana() {
 
 # A game of ours: a console titled as the game, in front, with drovana-game-host.exe playing a
 # drive through the plugin installed in Euro Truck Simulator 2, until the ets2 profile has
-# booked more than BOOKED minutes.
+# booked more than $booked minutes; $booked is then what it has booked.
 drive() {
-    local booked="$1" profile="$roaming/Drovana/ets2" minute
+    local profile="$roaming/Drovana/ets2" minute
     {
         echo start
         echo 'limit 90'
@@ -147,16 +156,16 @@ drive() {
         'D:\SteamLibrary\steamapps\common\Euro Truck Simulator 2\bin\win_x64\plugins\drovana-telemetry.dll' \
         "$("${fixed_layout[@]}" winepath -w "$scratch/host.log" </dev/null 2>/dev/null)" \
         >"$scratch/drive.cmd"
-    "${fixed_layout[@]}" wine wineconsole cmd /c "$("${fixed_layout[@]}" winepath -w \
-        "$scratch/drive.cmd" </dev/null 2>/dev/null)" </dev/null >/dev/null 2>&1 &
-    local console=$!
-    pids+=("$console")
+    in_background wine wineconsole cmd /c "$("${fixed_layout[@]}" winepath -w \
+        "$scratch/drive.cmd" </dev/null 2>/dev/null)" >/dev/null 2>&1
+    local console=$started
     local window=""
     for _ in $(seq 240); do
         [ -n "$window" ] ||
             window="$(xdotool search --name '^Euro Truck Simulator 2$' 2>/dev/null | head -n 1 || true)"
         [ -n "$window" ] && xdotool windowfocus "$window" 2>/dev/null || true
-        minute="$(sed -n 's/^tacho_driving_time=\([0-9]*\).*/\1/p' "$profile/config.cfg" 2>/dev/null)"
+        minute="$(sed -n 's/^tacho_driving_time=\([0-9]*\).*/\1/p' "$profile/config.cfg" 2>/dev/null ||
+            true)"
         [ "${minute:-0}" -gt "$booked" ] && break
         sleep 0.5
     done
@@ -164,7 +173,7 @@ drive() {
     wine_run taskkill /f /im drovana-game-host.exe >/dev/null 2>&1 || true
     [ "${minute:-0}" -gt "$booked" ] ||
         fail "the drive was not booked in the ets2 profile: $(cat "$scratch/host.log" 2>/dev/null)"
-    echo "$minute"
+    booked="$minute"
 }
 
 expect_pack() {  # profile pack: every file of the installed pack, the same bytes
@@ -201,7 +210,8 @@ grep -q 'drovana-telemetry-version: 0\.' "$ets2/bin/win_x64/plugins/drovana-tele
 step "its ets2 entry, and a drive through the installed plugin"
 start_entry "Euro Truck Simulator 2"
 expect_pack "$roaming/Drovana/ets2" voice-eu
-booked="$(drive 0)"
+booked=0
+drive
 close_drovana
 [ -e "$roaming/Drovana/ets2/config.cfg.bak" ] || fail "closing drovana.exe wrote no backup"
 before="$(fingerprint "$roaming/Drovana")"
@@ -239,7 +249,7 @@ grep -q '^max_driving_time=840' "$cyrillic/config.cfg" ||
 
 step "the ets2 entry again, a drive through this build's plugin"
 start_entry "Euro Truck Simulator 2"
-drive "$booked" >/dev/null
+drive
 close_drovana
 kept="$(fingerprint "$roaming/Drovana")"
 
@@ -264,8 +274,7 @@ wait_for_uninstall
 step "the pages by hand, screenshots in $shots"
 rm -rf "$shots"
 mkdir -p "$shots"
-"${fixed_layout[@]}" openbox --sm-disable </dev/null >/dev/null 2>&1 &
-pids+=($!)
+in_background openbox --sm-disable >/dev/null 2>&1
 # Waits for a window of this title, lets it draw, takes the screen as NAME.png and presses KEYS.
 page() {
     local title="$1" name="$2" window=""
@@ -284,9 +293,8 @@ page() {
         sleep 0.8
     done
 }
-"${fixed_layout[@]}" wine "$setup" </dev/null >/dev/null 2>&1 &
-setup_pid=$!
-pids+=("$setup_pid")
+in_background wine "$setup" >/dev/null 2>&1
+setup_pid=$started
 page 'Drovana .* Setup' 1-welcome Return
 page 'Drovana .* Setup' 2-folder Return
 page 'Drovana .* Setup' 3-games Return
@@ -299,7 +307,7 @@ if kill -0 "$setup_pid" 2>/dev/null; then
 fi
 wait "$setup_pid" || fail "setup ended with $?"
 [ -e "$ets2/bin/win_x64/plugins/drovana-telemetry.dll" ] || fail "the pages installed no plugin"
-"${fixed_layout[@]}" wine "$program/uninstall.exe" </dev/null >/dev/null 2>&1 &
+in_background wine "$program/uninstall.exe" >/dev/null 2>&1
 page 'Drovana Uninstall' 5-uninstall Return
 page 'Drovana Uninstall' 6-uninstall-choice Return
 wait_for_file "$program" gone
