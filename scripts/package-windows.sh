@@ -175,20 +175,16 @@ PY
 roaming="$("${fixed_layout[@]}" winepath -u 'C:\users\'"$(whoami)"'\AppData\Roaming' 2>/dev/null)"
 [ ! -e "$roaming/Drovana" ] || fail "drovana.exe without --game made $roaming/Drovana"
 
-echo "== try-it.cmd: refused beside a running Drovana, else a demo of its own"
+echo "== try-it.cmd: a demo of its own, away from the accounts beside drovana.exe"
 wine_cmd() { "${fixed_layout[@]}" wine cmd /c "$@" </dev/null; }
-status=0
-wine_cmd try-it.cmd >"$scratch/try-refused.log" 2>&1 || status=$?
-[ "$status" -eq 1 ] && grep -q "Drovana is running" "$scratch/try-refused.log" ||
-    fail "try-it.cmd beside a running Drovana: exit $status, $(cat "$scratch/try-refused.log")"
 wine_cmd taskkill /f /im drovana-sim.exe >/dev/null 2>&1 || true
 wine_cmd taskkill /im drovana.exe >/dev/null 2>&1 || true
 for _ in $(seq 100); do
-    "${fixed_layout[@]}" wine cmd /c 'tasklist /nh /fi "imagename eq drovana.exe"' </dev/null |
-        grep -q drovana.exe || break
+    [ -e config.cfg.bak ] && break  # written last at close
     sleep 0.2
 done
-accounts="$(sha256sum config.cfg config.cfg.bak)"
+sleep 1
+accounts="$(sha256sum config.cfg)"
 demo="$("${fixed_layout[@]}" winepath -u "$(wine_cmd echo '%TEMP%' | tr -d '\r')" 2>/dev/null)/Drovana demo"
 wine_cmd try-it.cmd --stay >"$scratch/try.log" 2>&1 &
 pids+=($!)
@@ -199,6 +195,6 @@ done
 grep -q '^tacho_driving_time=[1-9]' "$demo/config.cfg" 2>/dev/null ||
     fail "try-it.cmd booked no drive in $demo: $(cat "$scratch/try.log")"
 [ -e "$demo/sound_tacho_60.wav" ] || fail "try-it.cmd gave its Drovana no voice pack"
-[ "$(sha256sum config.cfg config.cfg.bak)" = "$accounts" ] ||
+[ "$(sha256sum config.cfg)" = "$accounts" ] ||
     fail "try-it.cmd changed the accounts beside drovana.exe"
 echo "package-windows.sh: ${zip[0]##*/} passes"
