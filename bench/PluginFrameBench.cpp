@@ -1,6 +1,7 @@
 // The plugin's own work per game frame: frame start, the three channel callbacks, frame end,
 // against a minimal game that only keeps the callbacks. Without a line waiting, and with one
-// line to show (taken by the worker beforehand, outside the timing). Creates the game link's
+// line to show (taken by the worker beforehand, outside the timing); and what the Windows plugin
+// adds per frame under Wine for the Linux side. Creates the game link's
 // objects: run it where no game or drovana-sim runs (e.g. in a private /dev/shm).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -15,10 +16,13 @@
 #include <vector>
 
 #include "TelemetryAbi.h"
+#include "TelemetryMirror.h"
+#include "platform/GameLinkLayout.h"
 
 namespace {
 
 namespace abi = drovana::plugin::abi;
+namespace gamelink = drovana::gamelink;
 
 struct Registered {
     abi::EventCallback events[8] = {};
@@ -77,16 +81,13 @@ void Frame(std::uint32_t clock) {
 
 // Writes a line into the message block and signals it, as Drovana does.
 void SendLine(const char* text) {
-    const int fd = ::shm_open("/SCSTelemetryLogInput", O_RDWR, 0);
+    const int fd = ::shm_open(gamelink::kMessageBlock.path, O_RDWR, 0);
     auto* block = static_cast<unsigned char*>(
-        ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+        ::mmap(nullptr, gamelink::kMessageBlockBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
     ::close(fd);
-    const std::size_t length = std::strlen(text);
-    std::memset(block, 0, 4096);
-    block[0] = static_cast<unsigned char>(length);
-    std::memcpy(block + 2, text, length);
-    ::munmap(block, 4096);
-    sem_t* ready = ::sem_open("/SCSMemoryReady", 0);
+    gamelink::EncodeLine(text, std::strlen(text), block);
+    ::munmap(block, gamelink::kMessageBlockBytes);
+    sem_t* ready = ::sem_open(gamelink::kReadySignal.path, 0);
     ::sem_post(ready);
     ::sem_close(ready);
 }
@@ -142,7 +143,8 @@ void FrameShowingALine(benchmark::State& state) {
         state.PauseTiming();
         const std::size_t before = game.logCalls;
         SendLine("Rest time: 0:45 (11:00)    Full day drive time: 4:30 (4:30/9:00)");
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the worker takes it
+        // The worker looks every 20 ms and rests 20 ms after each line it takes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         state.ResumeTiming();
         Frame(++clock);
         shown += game.logCalls - before;
@@ -150,7 +152,22 @@ void FrameShowingALine(benchmark::State& state) {
     state.counters["lines_shown_per_frame"] =
         benchmark::Counter(static_cast<double>(shown), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(FrameShowingALine)->Iterations(1000);
+BENCHMARK(FrameShowingALine)->Iterations(100);
+
+// What the Windows plugin's frame end adds under Wine (a Proton game): the block's copy for the
+// worker that writes the Linux side. The writes to the Linux files are the worker's, never the
+// frame's.
+void FrameEndCopyForTheLinuxSide(benchmark::State& state) {
+    unsigned char block[gamelink::kTelemetryBlockBytes] = {};
+    drovana::plugin::TelemetryMirror mirror;
+    std::uint32_t clock = 1000;
+    for (auto _ : state) {
+        gamelink::StoreField(block, gamelink::kClock, ++clock);
+        mirror.store(block);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(FrameEndCopyForTheLinuxSide);
 
 }  // namespace
 

@@ -14,7 +14,7 @@
 
 #include "platform/fake/WavBytes.h"
 #include "platform/linux/PosixFileSystem.h"
-#include "platform/linux/SoundProcessPlayer.h"
+#include "platform/linux/sound/SoundProcessPlayer.h"
 
 namespace {
 

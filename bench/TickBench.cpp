@@ -24,7 +24,10 @@ void CountingTick(benchmark::State& state) {
     fake.installPlugin();
     std::uint32_t minute = 1000;
     for (auto _ : state) {
-        fake.setTelemetry(1, ++minute, drovana::fake::KmhToPluginMs(80.0), 0.0F);
+        fake.setTelemetry({.flag = 1,
+                           .clock = ++minute,
+                           .speed = drovana::fake::KmhToPluginMs(80.0),
+                           .limit = 0.0F});
         tacho.Timer2Timer();
         state.PauseTiming();
         fake.log.calls.clear();  // the fake's own record would otherwise grow without bound

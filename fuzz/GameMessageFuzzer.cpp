@@ -14,13 +14,14 @@
 #include "FuzzUtf8.h"
 #include "gamelink/GameMessageChannel.h"
 #include "gamelink/Windows1252.h"
+#include "platform/GameLinkLayout.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace drovana::fuzz {
 namespace {
 
-constexpr std::size_t kBlockBytes = 4096;
-constexpr std::size_t kTextRoom = kBlockBytes - 2;
+constexpr std::size_t kBlockBytes = gamelink::kMessageBlockBytes;
+constexpr std::size_t kTextRoom = gamelink::kMaxLineBytes;
 
 // What Windows-1252 can give for a byte: ASCII and 0xA0-0xFF stand for themselves, the five
 // undefined bytes of 0x80-0x9F for the control characters of their value, the rest for

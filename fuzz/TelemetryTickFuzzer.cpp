@@ -15,14 +15,15 @@
 #include "FuzzCheck.h"
 #include "FuzzValues.h"
 #include "app/Tachograph.h"
+#include "platform/GameLinkLayout.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace drovana::fuzz {
 namespace {
 
 constexpr std::size_t kMaxBlockBytes = 200;
-constexpr std::size_t kDecodedBytes = 98;
-constexpr const char* kTelemetryBlock = "SCSTelemetryExample";
+constexpr std::size_t kDecodedBytes = gamelink::kTelemetryBlockBytes;
+constexpr const char* kTelemetryBlock = gamelink::kTelemetryBlock.name();
 
 template <typename T>
 T FieldAt(const std::vector<std::byte>& block, std::size_t offset) {
@@ -142,7 +143,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fake.showGameWindow();
     Tachograph tacho(fake.ports());
     Require(tacho.FormCreate() == Tachograph::StartResult::Started, "the first copy starts");
-    fake.setTelemetry(1, 5000, fake::KmhToPluginMs(80.0), fake::KmhToPluginMs(90.0));
+    fake.setTelemetry({.flag = 1,
+                       .clock = 5000,
+                       .speed = fake::KmhToPluginMs(80.0),
+                       .limit = fake::KmhToPluginMs(90.0)});
     tacho.Timer2Timer();
 
     fake.sharedMemory.blocks[kTelemetryBlock].bytes = block;

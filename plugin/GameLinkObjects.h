@@ -3,13 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 
-// The operating system's side of the plugin: the game link's four named objects and the worker
-// thread. One implementation per system, picked by the build. Neither class releases anything
-// when destroyed: they live in static storage, and a join or unlink while the game's process
-// exits without a shutdown could hang it. Shutdown releases them.
+#include "platform/GameLinkLayout.h"
+
+// The operating system's side of the plugin: the game link's four named objects, the worker
+// thread and its clock. One implementation per system, picked by the build. Neither class
+// releases anything when destroyed: they live in static storage, and a join or unlink while the
+// game's process exits without a shutdown could hang it. Shutdown releases them.
+//
+// Every member starts as zero, so that the plugin's whole state lies in .bss.
 namespace drovana::plugin {
 
-inline constexpr std::size_t kTelemetryBlockBytes = 98;
+using gamelink::kTelemetryBlockBytes;
 
 struct ErrorText {
     char text[256] = {};
@@ -23,25 +27,39 @@ public:
     GameLinkObjects(const GameLinkObjects&) = delete;
     GameLinkObjects& operator=(const GameLinkObjects&) = delete;
 
-    // Creates the telemetry block, the message block and both signals, zero-filled and empty.
-    // Leftovers of this user's crashed game are taken over; an object of another user is never
-    // used. On failure nothing stays made and `error` says why.
+    // Creates the telemetry block, the message block and both signals, zero-filled, their space
+    // reserved, and empty. Leftovers of this user's crashed game are taken over; an object of
+    // another user is never used. On failure nothing stays made and `error` says why.
     bool create(ErrorText& error);
-    // Removes (or closes) every object made; harmless when none is.
+    // Removes (or closes) every object made; an object that stands at one of the names but is not
+    // the one made here (a game started since took the names over) stays.
     void destroy();
 
-    unsigned char* telemetry() const { return telemetry_; }
-    const unsigned char* messages() const { return messages_; }
-    // Waits up to `timeoutMs` for Drovana's "a line has been written".
+    bool created() const { return telemetry_.handle != 0; }
+    // A line for the game log about a second game link beside the first (Windows under Wine:
+    // the Linux objects), empty when there is none to tell; `warning` when it could not be made.
+    const char* note(bool& warning) const;
+    // Writes the whole telemetry block of kTelemetryBlockBytes. Nothing another process does to
+    // the block (shrinking it, filling the file system) can make this fault; such a write is
+    // lost, and the next whole one mends the block.
+    void writeTelemetry(const unsigned char* block);
+    // Copies the message block's kMessageBlockBytes; false when the block is not whole.
+    bool readMessages(unsigned char* block);
+    // Waits up to `timeoutMs` for Drovana's "a line has been written"; a signal already waiting
+    // is taken at once.
     LineSignal waitForLine(std::uint32_t timeoutMs);
 
 private:
-    unsigned char* telemetry_ = nullptr;
-    unsigned char* messages_ = nullptr;                 // kMessageBlockBytes
-    [[maybe_unused]] void* telemetryHandle_ = nullptr;  // the mapping's handle, where there is one
-    [[maybe_unused]] void* messagesHandle_ = nullptr;
-    void* ready_ = nullptr;
-    void* complete_ = nullptr;
+    struct Object {
+        std::intptr_t handle;  // Linux: the descriptor + 1; Windows: the handle; 0 for none
+        void* view;            // Windows: the block's view
+        std::uint64_t device;  // Linux: the file made, so that only it is removed
+        std::uint64_t inode;
+    };
+    Object telemetry_{};
+    Object messages_{};
+    Object ready_{};
+    Object complete_{};
 };
 
 class WorkerThread {
@@ -62,5 +80,9 @@ private:
     std::uintptr_t handle_ = 0;
     bool running_ = false;
 };
+
+// A clock that setting the system's time does not move, in milliseconds.
+std::uint64_t MonotonicMilliseconds();
+void RestMilliseconds(std::uint32_t milliseconds);
 
 }  // namespace drovana::plugin

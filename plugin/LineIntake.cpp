@@ -68,12 +68,8 @@ bool Append(LineText& line, const unsigned char* bytes, std::size_t count) {
 }  // namespace
 
 void TakeLine(const unsigned char* block, LineText& line) {
-    std::size_t length = static_cast<std::size_t>(block[0]) |
-                         static_cast<std::size_t>(static_cast<unsigned>(block[1]) << 8U);
-    if (length > kMaxLineBytes) {
-        length = kMaxLineBytes;
-    }
-    const unsigned char* text = block + 2;
+    const std::size_t length = gamelink::DecodeLineLength(block);
+    const unsigned char* text = block + gamelink::kLineTextOffset;
     line.length = 0;
     std::size_t at = 0;
     while (at < length) {

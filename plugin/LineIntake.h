@@ -2,10 +2,12 @@
 
 #include <cstddef>
 
+#include "platform/GameLinkLayout.h"
+
 namespace drovana::plugin {
 
-inline constexpr std::size_t kMessageBlockBytes = 4096;
-inline constexpr std::size_t kMaxLineBytes = kMessageBlockBytes - 2;
+using gamelink::kMaxLineBytes;
+using gamelink::kMessageBlockBytes;
 
 // A line as the game's log function takes it: valid UTF-8, NUL-terminated.
 struct LineText {

@@ -1,25 +1,37 @@
 #include "TelemetryPlugin.h"
 
-#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/GameLinkLayout.h"
+
 namespace drovana::plugin {
 namespace {
 
-static_assert(std::endian::native == std::endian::little,
-              "the block is written as it is in memory");
+// The worker looks for a line this often (shutdown waits for it as long at the most), and takes
+// one line in that time at the most, however fast the signals come.
+constexpr std::uint32_t kLineWaitMs = 20;
+// Drovana writes the lines of one tick 120 ms apart, and the next tick's first line at least
+// 240 ms after them: a longer pause starts a new report.
+constexpr std::uint64_t kReportPauseMs = 190;
 
-constexpr std::size_t kFlagOffset = 0;
-constexpr std::size_t kClockOffset = 41;
-constexpr std::size_t kSpeedOffset = 45;
-constexpr std::size_t kLimitOffset = 49;
-constexpr std::uint32_t kLineWaitMs = 50;  // how long shutdown may wait for the worker
+// Every line of the plugin's own says whose it is.
+void LogFormatted(abi::LogFunction log, abi::LogType type, const char* format, va_list arguments) {
+    constexpr char kPrefix[] = "drovana-telemetry: ";
+    constexpr std::size_t kPrefixLength = sizeof kPrefix - 1;
+    char text[512];
+    std::memcpy(text, kPrefix, kPrefixLength);
+    std::vsnprintf(text + kPrefixLength, sizeof text - kPrefixLength, format, arguments);
+    log(type, text);
+}
 
-template <typename T>
-void Put(unsigned char* block, std::size_t offset, T value) {
-    std::memcpy(block + offset, &value, sizeof value);
+[[gnu::format(printf, 3, 4)]] void LogTo(abi::LogFunction log, abi::LogType type,
+                                         const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    LogFormatted(log, type, format, arguments);
+    va_end(arguments);
 }
 
 }  // namespace
@@ -35,7 +47,7 @@ abi::Result TelemetryPlugin::init(std::uint32_t version, const void* params) {
         return abi::kInvalidParameter;
     }
     if (initialized_) {
-        record->common.log(abi::kLogError, "drovana-telemetry: initialised twice without shutdown");
+        LogTo(record->common.log, abi::kLogError, "initialised twice without shutdown");
         return abi::kGenericError;
     }
     // The record dies with this call: keep only the functions.
@@ -45,10 +57,11 @@ abi::Result TelemetryPlugin::init(std::uint32_t version, const void* params) {
     registerForChannel_ = record->registerForChannel;
     unregisterFromChannel_ = record->unregisterFromChannel;
     resetValues();
+    describeChannels();
 
     ErrorText error;
     if (!objects_.create(error)) {
-        log(abi::kLogError, "drovana-telemetry: %s; the game link is off", error.text);
+        log(abi::kLogError, "%s; the game link is off", error.text);
         return abi::kGenericError;
     }
     writeBlock();
@@ -59,13 +72,17 @@ abi::Result TelemetryPlugin::init(std::uint32_t version, const void* params) {
     registerChannels();
     stopWorker_.store(false);
     if (!worker_.start(&TelemetryPlugin::RunWorker, this)) {
-        log(abi::kLogError, "drovana-telemetry: cannot start its thread; the game link is off");
+        log(abi::kLogError, "cannot start its thread; the game link is off");
         release(Moment::Init);
         return abi::kGenericError;
     }
     initialized_ = true;
-    log(abi::kLogMessage, "drovana-telemetry %s: the game link for Drovana is ready",
-        DROVANA_PLUGIN_VERSION);
+    log_(abi::kLogMessage,
+         "drovana-telemetry " DROVANA_PLUGIN_VERSION ": the game link for Drovana is ready");
+    bool warning = false;
+    if (const char* note = objects_.note(warning); note[0] != '\0') {
+        log(warning ? abi::kLogWarning : abi::kLogMessage, "%s", note);
+    }
     return abi::kOk;
 }
 
@@ -74,7 +91,7 @@ void TelemetryPlugin::shutdown() {
         return;
     }
     flag_ = 0;
-    writeFlag();
+    writeBlock();
     release(Moment::Shutdown);
     initialized_ = false;
 }
@@ -86,15 +103,21 @@ void TelemetryPlugin::resetValues() {
     limit_ = 0.0F;
     reportedWorkerFailure_ = false;
     workerFailed_.store(false);
+    lastLineAt_ = 0;
     lines_.clear();
+}
+
+void TelemetryPlugin::describeChannels() {
+    channels_[0] = {abi::kChannelGameTime, abi::kTypeU32, &clock_};
+    channels_[1] = {abi::kChannelTruckSpeed, abi::kTypeFloat, &speed_};
+    channels_[2] = {abi::kChannelSpeedLimit, abi::kTypeFloat, &limit_};
 }
 
 bool TelemetryPlugin::registerEvents() {
     for (int i = 0; i < kEventCount; ++i) {
         const abi::Result result = registerForEvent_(kEvents[i], &TelemetryPlugin::OnEvent, this);
         if (result != abi::kOk) {
-            log(abi::kLogError, "drovana-telemetry: the game refused event %u (result %d)",
-                kEvents[i], result);
+            log(abi::kLogError, "the game refused event %u (result %d)", kEvents[i], result);
             return false;
         }
         eventRegistered_[i] = true;
@@ -109,8 +132,7 @@ void TelemetryPlugin::registerChannels() {
                                 &TelemetryPlugin::OnChannel, &channel);
         channel.registered = result == abi::kOk;
         if (!channel.registered) {
-            log(abi::kLogWarning,
-                "drovana-telemetry: the game refused channel %s (result %d); its value stays 0",
+            log(abi::kLogWarning, "the game refused channel %s (result %d); its value stays 0",
                 channel.name, result);
         }
     }
@@ -146,7 +168,7 @@ void TelemetryPlugin::OnEvent(abi::EventId event, const void* /*eventInfo*/, voi
             break;
         case abi::kEventPaused:
             plugin.flag_ = 0;
-            plugin.writeFlag();
+            plugin.writeBlock();
             break;
         case abi::kEventStarted:
             plugin.flag_ = 1;  // written at frame end, with the frame's values
@@ -170,34 +192,31 @@ void TelemetryPlugin::OnChannel(const char* /*name*/, std::uint32_t /*index*/,
     }
 }
 
+// The whole block each time: one write, and a block that another process shrank is whole again.
 void TelemetryPlugin::writeBlock() {
-    unsigned char* block = objects_.telemetry();
-    if (block == nullptr) {
-        return;
-    }
-    Put(block, kClockOffset, clock_);
-    Put(block, kSpeedOffset, speed_);
-    Put(block, kLimitOffset, limit_);
-    Put(block, kFlagOffset, flag_);
+    gamelink::EncodeTelemetry({.flag = flag_, .clock = clock_, .speed = speed_, .limit = limit_},
+                              block_);
+    objects_.writeTelemetry(block_);
 }
 
-void TelemetryPlugin::writeFlag() {
-    if (unsigned char* block = objects_.telemetry()) {
-        Put(block, kFlagOffset, flag_);
-    }
-}
-
+// Bounded: the lines that had arrived when the frame began, kSlots at the most, so that a worker
+// that keeps taking lines cannot hold the frame.
 void TelemetryPlugin::showQueuedLines() {
-    while (const LineText* line = lines_.front()) {
+    const std::uint32_t mark = lines_.mark();
+    for (std::uint32_t shown = 0; shown < LineQueue::kSlots; ++shown) {
+        const LineText* line = lines_.take(mark);
+        if (line == nullptr) {
+            break;
+        }
         log_(abi::kLogMessage, line->text);
-        lines_.pop();
     }
+    lines_.done();
     if (const std::uint32_t dropped = lines_.takeDropped(); dropped > 0) {
-        log(abi::kLogWarning, "drovana-telemetry: %u lines from Drovana were lost", dropped);
+        log(abi::kLogWarning, "%u lines from Drovana were lost", dropped);
     }
     if (workerFailed_.load(std::memory_order_relaxed) && !reportedWorkerFailure_) {
         reportedWorkerFailure_ = true;
-        log(abi::kLogError, "drovana-telemetry: waiting for Drovana's lines failed; none follow");
+        log(abi::kLogError, "waiting for Drovana's lines failed; none follow");
     }
 }
 
@@ -205,7 +224,8 @@ void TelemetryPlugin::RunWorker(void* self) {
     static_cast<TelemetryPlugin*>(self)->takeLines();
 }
 
-// The worker: takes each line at once, whatever the game's frames do.
+// The worker: takes each line at once, whatever the game's frames do, and one line per
+// kLineWaitMs at the most, on every system.
 void TelemetryPlugin::takeLines() {
     while (!stopWorker_.load(std::memory_order_acquire)) {
         const LineSignal signal = objects_.waitForLine(kLineWaitMs);
@@ -213,25 +233,23 @@ void TelemetryPlugin::takeLines() {
             workerFailed_.store(true, std::memory_order_relaxed);
             return;
         }
-        if (signal == LineSignal::TimedOut) {
+        if (signal == LineSignal::TimedOut || !objects_.readMessages(messageBlock_)) {
             continue;
         }
-        if (LineText* slot = lines_.reserve()) {
-            TakeLine(objects_.messages(), *slot);
-            lines_.commit();
-        } else {
-            lines_.countDropped();
-        }
+        const std::uint64_t now = MonotonicMilliseconds();
+        const bool startsReport = lastLineAt_ == 0 || now - lastLineAt_ > kReportPauseMs;
+        lastLineAt_ = now;
+        TakeLine(messageBlock_, *lines_.reserve());
+        lines_.commit(startsReport);
+        RestMilliseconds(kLineWaitMs);
     }
 }
 
 void TelemetryPlugin::log(abi::LogType type, const char* format, ...) {
-    char text[512];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
+    LogFormatted(log_, type, format, arguments);
     va_end(arguments);
-    log_(type, text);
 }
 
 }  // namespace drovana::plugin

@@ -10,7 +10,8 @@
 namespace drovana::plugin {
 
 // The plugin's whole state and behaviour behind the two entry points. Everything but the worker
-// runs on the game's thread, inside a call from the game.
+// runs on the game's thread, inside a call from the game. Every member starts as zero, so that
+// the state (the line slots above all) lies in .bss and not in the library's file.
 class TelemetryPlugin {
 public:
     constexpr TelemetryPlugin() = default;
@@ -22,9 +23,9 @@ public:
 
 private:
     struct Channel {
-        const char* name;
-        abi::ValueType type;
-        void* value;  // the plugin's field of that type
+        const char* name = nullptr;
+        abi::ValueType type = abi::kTypeInvalid;
+        void* value = nullptr;  // the plugin's field of that type
         bool registered = false;
     };
     static constexpr int kChannelCount = 3;
@@ -42,8 +43,8 @@ private:
     enum class Moment { Init, Shutdown };
     void release(Moment moment);
     void resetValues();
+    void describeChannels();
     void writeBlock();
-    void writeFlag();
     void showQueuedLines();
     void takeLines();
     [[gnu::format(printf, 3, 4)]] void log(abi::LogType type, const char* format, ...);
@@ -62,9 +63,12 @@ private:
     float speed_ = 0.0F;
     float limit_ = 0.0F;
     bool reportedWorkerFailure_ = false;
-    Channel channels_[kChannelCount] = {{abi::kChannelGameTime, abi::kTypeU32, &clock_},
-                                        {abi::kChannelTruckSpeed, abi::kTypeFloat, &speed_},
-                                        {abi::kChannelSpeedLimit, abi::kTypeFloat, &limit_}};
+    Channel channels_[kChannelCount] = {};
+    unsigned char block_[kTelemetryBlockBytes] = {};  // as last written
+
+    // Worker only.
+    unsigned char messageBlock_[kMessageBlockBytes] = {};
+    std::uint64_t lastLineAt_ = 0;  // ms, MonotonicMilliseconds
 
     GameLinkObjects objects_;
     WorkerThread worker_;

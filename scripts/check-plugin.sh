@@ -2,11 +2,13 @@
 # Checks the built telemetry plugin files for what the game's process needs:
 #   check-plugin.sh [libdrovana-telemetry.so] [drovana-telemetry.dll]
 # .so: exports exactly the two entry points, needs only glibc's own libraries, no glibc symbol
-# newer than 2.31, and carries the version marker. .dll: the same exports, imports only Windows'
+# newer than 2.31, carries the version marker and takes at most 32 KB on disk without its debug
+# information (the line slots belong in .bss, not in the file). .dll: the same exports, imports only Windows'
 # own DLLs.
 set -euo pipefail
 
 max_glibc="2.31"
+max_so_bytes=32768
 failures=0
 fail() {
     echo "check-plugin: $*" >&2
@@ -39,7 +41,14 @@ check_so() {
         fail "$so needs glibc $newest (at most $max_glibc): $(objdump -T "$so" | grep "GLIBC_$newest" | awk '{print $NF}' | tr '\n' ' ')"
     fi
     expect_marker "$so"
-    echo "check-plugin: $so: exports 2, needs $(echo "$needed" | tr '\n' ' ')glibc <= $newest"
+    local stripped bytes
+    stripped="$(mktemp)"
+    objcopy --strip-debug "$so" "$stripped"
+    bytes="$(stat -c %s "$stripped")"
+    rm -f "$stripped"
+    [ "$bytes" -le "$max_so_bytes" ] ||
+        fail "$so takes $bytes bytes without debug information (at most $max_so_bytes)"
+    echo "check-plugin: $so: exports 2, needs $(echo "$needed" | tr '\n' ' ')glibc <= $newest, $bytes bytes"
 }
 
 check_dll() {
@@ -50,7 +59,7 @@ check_dll() {
     imports="$(echo "$dump" | awk '/DLL Name:/ {print $3}' | sort -u)"
     while read -r library; do
         case "${library,,}" in
-            kernel32.dll | msvcrt.dll | ntdll.dll | api-ms-win-*) ;;
+            kernel32.dll | advapi32.dll | msvcrt.dll | ntdll.dll | api-ms-win-*) ;;
             *) fail "$dll imports $library" ;;
         esac
     done <<<"$imports"

@@ -7,8 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-600}"
-targets=(config_round_trip telemetry_tick hotkey_codec sound_alerts game_message key_values plugin_line)
-declare -A max_len=([telemetry_tick]=200 [game_message]=8192 [key_values]=4096 [plugin_line]=4096)
+targets=(config_round_trip telemetry_tick hotkey_codec sound_alerts game_message key_values plugin_line
+    steam_install)
+declare -A max_len=([telemetry_tick]=200 [game_message]=8192 [key_values]=4096 [plugin_line]=4096
+    [steam_install]=2048)
 
 bash scripts/install-deps.sh --test
 cmake --preset fuzz >/dev/null

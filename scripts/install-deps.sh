@@ -4,7 +4,9 @@
 #
 #   install-deps.sh           building and running Drovana (what scripts/run.sh needs)
 #   install-deps.sh --demo    also the private X server and tools of scripts/run.sh --demo
+#   install-deps.sh --package also what scripts/package-linux.sh builds and checks the packages with
 #   install-deps.sh --test    also the tests, fuzzing, formatting and the package checks
+#   ... --list                prints the packages instead of installing them
 set -euo pipefail
 # shellcheck source=apt-packages.sh
 source "$(dirname "$0")/apt-packages.sh"
@@ -14,7 +16,9 @@ build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libsdl2-dev libx11
     scdoc g++-mingw-w64-x86-64)
 run_packages=(fonts-liberation2 fonts-dejavu-core sox espeak-ng)
 demo_packages=(xvfb xserver-xephyr xauth x11-utils openbox trayer xdotool imagemagick)
+package_packages=(dpkg-dev file desktop-file-utils lintian appstream imagemagick man-db)
 test_packages=(
+    "${package_packages[@]}"
     clang-format clang-tidy clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils x11-xkb-utils openbox trayer xdotool wmctrl imagemagick
@@ -24,12 +28,19 @@ test_packages=(
 )
 
 packages=("${build_packages[@]}" "${run_packages[@]}")
+list=false
 for option in "$@"; do
     case "$option" in
     --demo) packages+=("${demo_packages[@]}") ;;
+    --package) packages+=("${package_packages[@]}") ;;
+    --list) list=true ;;
     --test) packages+=("${test_packages[@]}") ;;
-    *) echo "install-deps.sh: unknown option $option (--demo, --test)" >&2; exit 2 ;;
+    *) echo "install-deps.sh: unknown option $option (--demo, --package, --test, --list)" >&2; exit 2 ;;
     esac
 done
 
-install_packages "${packages[@]}"
+if "$list"; then
+    printf '%s\n' "${packages[@]}"
+else
+    install_packages "${packages[@]}"
+fi

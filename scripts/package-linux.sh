@@ -6,6 +6,8 @@
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$repo"
+# On a fresh machine as well: the build's packages and the checking tools.
+bash scripts/install-deps.sh --package
 
 # Warnings kept, each for a reason a Debian maintainer would accept:
 #   initial-upload-closes-no-bugs: wants the number of an ITP bug in Debian's tracker; this

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds Drovana and starts it in its data folder
-# ($XDG_DATA_HOME/drovana, by default ~/.local/share/drovana), making the voice pack there on the
-# first start.
+# Installs what is needed, builds Drovana and starts it through the launcher, as the menu does:
+# in the profile of one game ($XDG_DATA_HOME/drovana/ets2 or .../ats, by default below
+# ~/.local/share), making its voice pack there on the first start.
 #
-#   bash scripts/run.sh          start Drovana beside the game
+#   bash scripts/run.sh [--game ets2|ats]   start Drovana beside the game (default: ets2)
 #   bash scripts/run.sh --demo   no game needed: a scripted drive with drovana-sim beside
 #                                Drovana, in a folder, game link and display of its own (a
 #                                window on your desktop when Xephyr can open one); prints the
@@ -25,19 +25,10 @@ cmake --build "$build" --target drovana drovana-sim -j "${DROVANA_JOBS:-$(nproc)
 program="$build/src/app/qt/drovana"
 sim="$build/tools/sim/drovana-sim"
 
-make_voice_pack() {  # folder
-    if [ ! -e "$1/.voice-pack-made" ]; then
-        "$repo/tools/voice/drovana-voice" --pack eu "$1" >&2 && touch "$1/.voice-pack-made" ||
-            echo "run.sh: the voice pack could not be made; Drovana plays default tones." >&2
-    fi
-}
-
 if [ "$mode" != "--demo" ]; then
-    data="${XDG_DATA_HOME:-$HOME/.local/share}/drovana"
-    mkdir -p "$data"
-    make_voice_pack "$data"
-    cd "$data"
-    exec "$program"
+    # The build tree's launcher, with the window program just built; the voice pack generator
+    # lies beside it.
+    DROVANA_PROGRAM="$program" exec "$build/packaging/launcher/drovana" "$@"
 fi
 
 # The demo: its own folder, game link and display (scripts/demo.sh says how).

@@ -19,6 +19,8 @@ inline constexpr std::string_view kProfileNotMade = "Drovana cannot use its prof
 inline constexpr std::string_view kVoicePackNotCopied =
     "The voice pack beside drovana.exe could not be copied into this profile, so alerts may stay "
     "silent; the next start tries again. If this stays, reinstall Drovana. The voice pack:";
+// The desktop notification at start while rescue copies of config.cfg wait.
+inline constexpr std::string_view kRescueCopyWaitingTitle = "Drovana has a rescue copy";
 inline constexpr std::string_view kGameTimePrefix = "Current game time: ";  // Label7
 
 // The note in the main window: what went wrong last.

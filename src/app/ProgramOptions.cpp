@@ -1,5 +1,8 @@
 #include "app/ProgramOptions.h"
 
+#include <optional>
+#include <utility>
+
 namespace drovana {
 
 namespace {
@@ -11,22 +14,24 @@ bool IsVersion(std::string_view arg) {
     return arg == "-V" || arg == "--version";
 }
 
-// `--name value` or `--name=value`; false when `arg` is another option.
-bool TakeValue(const std::vector<std::string>& arguments, std::size_t& i, std::string_view name,
-               std::string& value) {
-    const std::string& arg = arguments[i];
-    if (arg == name) {
-        value = i + 1 < arguments.size() ? arguments[++i] : std::string();
-        return true;
-    }
-    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
-        value = arg.substr(name.size() + 1);
-        return true;
-    }
-    return false;
+// "--name value" or "--name=value".
+bool TakesValue(std::string_view arg, std::string_view option) {
+    return arg == option || (arg.starts_with(option) && arg.substr(option.size()).starts_with('='));
 }
 
-void KeepFirstError(ProgramOptions& options, std::string error) {
+// The value of the option at `i`, moving `i` past a value given as the next argument; empty
+// when there is none.
+std::string OptionValue(const std::vector<std::string>& arguments, std::size_t& i,
+                        std::string_view option) {
+    const std::string& arg = arguments[i];
+    if (arg != option) {
+        return arg.substr(option.size() + 1);
+    }
+    return i + 1 < arguments.size() ? arguments[++i] : std::string();
+}
+
+// The first wrong use is the one reported.
+void NoteError(ProgramOptions& options, std::string error) {
     if (options.error.empty()) {
         options.error = std::move(error);
     }
@@ -48,30 +53,31 @@ ProgramOptions ParseProgramOptions(const std::vector<std::string>& arguments) {
     bool limitsGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
-        std::string value;
         if (IsHelp(arg)) {
             options.help = true;
         } else if (IsVersion(arg)) {
             options.version = true;
-        } else if (TakeValue(arguments, i, "--limits", value)) {
+        } else if (TakesValue(arg, "--game")) {
+            const std::string value = OptionValue(arguments, i, "--game");
+            if (const std::optional<Game> game = GameNamed(value)) {
+                options.game = *game;
+            } else {
+                NoteError(options, "--game takes ets2 or ats");
+            }
+        } else if (TakesValue(arg, "--limits")) {
+            const std::string value = OptionValue(arguments, i, "--limits");
             if (value == "eu" || value == "usa") {
                 options.firstStartLimits = value == "eu" ? kEuLimits : kUsaLimits;
                 limitsGiven = true;
             } else {
-                KeepFirstError(options, "--limits takes eu or usa");
-            }
-        } else if (TakeValue(arguments, i, "--game", value)) {
-            if (value == "ets2" || value == "ats") {
-                options.game = value;
-            } else {
-                KeepFirstError(options, "--game takes ets2 or ats");
+                NoteError(options, "--limits takes eu or usa");
             }
         } else {
-            KeepFirstError(options, "unknown argument: " + arg);
+            NoteError(options, "unknown argument: " + arg);
         }
     }
-    if (!limitsGiven && !options.game.empty()) {
-        options.firstStartLimits = options.game == "ats" ? kUsaLimits : kEuLimits;
+    if (!limitsGiven && options.game != Game::Any) {
+        options.firstStartLimits = options.game == Game::Ats ? kUsaLimits : kEuLimits;
     }
     return options;
 }
@@ -83,14 +89,13 @@ std::string ProgramHelp(std::string_view profileFolder) {
         "Drovana's window: while a game window is in front it reads the game's telemetry,\n"
         "books driving and rest and tells you the driving time left. It keeps config.cfg\n"
         "and plays the .wav files of the folder it runs in.\n"
-        "\n";
+        "\n"
+        "  --game ets2|ats  count only the windows of Euro Truck Simulator 2 or of American\n"
+        "                   Truck Simulator (default: both games)\n";
     if (!profileFolder.empty()) {
-        help += "  --game ets2|ats  run in that game's profile, " + std::string(profileFolder) +
+        help += "                   and run in that game's profile, " + std::string(profileFolder) +
                 "\n"
-                "                   (made at the first start, with the game's voice pack);\n"
-                "                   without it, in the current folder\n";
-    } else {
-        help += "  --game ets2|ats  Euro Truck Simulator 2 or American Truck Simulator\n";
+                "                   (made at the first start, with the game's voice pack)\n";
     }
     help +=
         "  --limits eu|usa  the limits to begin with while there is no config.cfg yet\n"

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gamelink/ForegroundGameCheck.h"
 #include "tacho/TachoSettings.h"
 
 namespace drovana {
@@ -13,7 +14,7 @@ namespace drovana {
 struct ProgramOptions {
     bool help = false;
     bool version = false;
-    std::string game;                       // "ets2", "ats", or empty: no profile named
+    Game game = Game::Any;                  // the game whose windows count
     LimitSet firstStartLimits = kEuLimits;  // the game's unless --limits says otherwise
     std::string error;                      // wrong usage; the program then says so and ends
 };

@@ -32,7 +32,8 @@ Tachograph::StartResult Tachograph::FormCreate() {
     save_counter_ = 0;
     const ConfigLoadResult loaded = config_.LoadConfig(settings_, accounts_);
     config_read_failed_ = loaded.readFailed;
-    if (!loaded.fileFound) {
+    // An unreadable config.cfg goes aside: the file written in its place is a first start's.
+    if (!loaded.fileFound || loaded.readFailed) {
         SetLimits(settings_, first_start_limits_);
     }
     if (config_read_failed_) {
@@ -74,7 +75,7 @@ void Tachograph::Timer2Timer() {
         return;
     }
     status_labels_.Update(accounts_, settings_);
-    if (!IsGameForeground(platform_.foreground)) {
+    if (!IsGameForeground(platform_.foreground, game_)) {
         return;
     }
     if (!ReadTelemetry(platform_.sharedMemory, platform_.sleeper, snapshot_)) {
@@ -159,20 +160,98 @@ std::string RescueFileName(std::string_view dataFolder) {
                         : std::string(last) + "-" + std::string(kConfigFileName);
 }
 
-void Tachograph::SetRescueCopy(std::string folder, std::string fileName) {
+std::string RescueCopyName(std::string_view firstName, int number) {
+    if (number <= 1) {
+        return std::string(firstName);
+    }
+    constexpr std::string_view kExtension = ".cfg";
+    std::string_view stem = firstName;
+    if (stem.ends_with(kExtension)) {
+        stem.remove_suffix(kExtension.size());
+    }
+    return std::string(stem) + "-" + std::to_string(number) + std::string(kExtension);
+}
+
+std::string RescueCopyWaitingNotice(int count, std::string_view newestPath,
+                                    std::string_view configPath) {
+    // Short enough for a Windows balloon (255 characters) with the usual paths.
+    const std::string waiting =
+        count == 1 ? "A rescue copy of your settings and accounts waits in "
+                   : std::to_string(count) +
+                         " rescue copies of your settings and accounts wait; the newest is ";
+    return waiting + std::string(newestPath) + ". To take it back, quit Drovana and move it over " +
+           std::string(configPath) + ".";
+}
+
+std::string_view NoticeTitle(Notice::Kind kind) {
+    switch (kind) {
+        case Notice::Kind::PluginMissing:
+            return kPluginMissingTitle;
+        case Notice::Kind::RescueCopyWaiting:
+            return kRescueCopyWaitingTitle;
+        case Notice::Kind::SaveFailed:
+            break;
+    }
+    return {};
+}
+
+namespace {
+
+// `name` in `folder`, with the folder's own separator (a folder given with backslashes is a
+// Windows one).
+std::string InFolder(const std::string& folder, std::string_view name) {
+    const char last = folder.back();
+    const bool separated = last == '/' || last == '\\';
+    const char separator = folder.find('\\') != std::string::npos ? '\\' : '/';
+    return folder + (separated ? "" : std::string(1, separator)) + std::string(name);
+}
+
+}  // namespace
+
+void Tachograph::SetRescueCopy(std::string folder, std::string dataFolder) {
     rescue_folder_ = std::move(folder);
-    rescue_file_ = std::move(fileName);
+    rescue_file_ = RescueFileName(dataFolder);
+    data_folder_ = std::move(dataFolder);
+    NoteWaitingRescueCopies();
+}
+
+std::string Tachograph::RescueCopyPath(int number) const {
+    return InFolder(rescue_folder_, RescueCopyName(rescue_file_, number));
+}
+
+std::vector<int> Tachograph::WaitingRescueCopies() const {
+    std::vector<int> waiting;
+    if (rescue_folder_.empty()) {
+        return waiting;
+    }
+    for (int number = 1; number <= kMostRescueCopies; ++number) {
+        if (platform_.files.fileExists(RescueCopyPath(number))) {
+            waiting.push_back(number);
+        }
+    }
+    return waiting;
 }
 
 std::string Tachograph::rescuePath() const {
-    if (rescue_folder_.empty() || rescue_file_.empty()) {
+    const std::vector<int> waiting = WaitingRescueCopies();
+    const int next = waiting.empty() ? 1 : waiting.back() + 1;
+    if (rescue_folder_.empty() || next > kMostRescueCopies) {
         return {};
     }
-    const char last = rescue_folder_.back();
-    const bool separated = last == '/' || last == '\\';
-    // A folder given with backslashes is a Windows one.
-    const char separator = rescue_folder_.find('\\') != std::string::npos ? '\\' : '/';
-    return rescue_folder_ + (separated ? "" : std::string(1, separator)) + rescue_file_;
+    return RescueCopyPath(next);
+}
+
+void Tachograph::NoteWaitingRescueCopies() {
+    const std::vector<int> waiting = WaitingRescueCopies();
+    if (waiting.empty()) {
+        rescue_note_.clear();
+        return;
+    }
+    const std::string configPath = data_folder_.empty() ? std::string(kConfigFileName)
+                                                        : InFolder(data_folder_, kConfigFileName);
+    rescue_note_ = RescueCopyWaitingNotice(static_cast<int>(waiting.size()),
+                                           RescueCopyPath(waiting.back()), configPath);
+    notices_.push_back({Notice::Kind::RescueCopyWaiting, rescue_note_});
 }
 
 bool Tachograph::CloseByUser(const CloseDialogs& dialogs, std::string& report) {
@@ -197,10 +276,11 @@ bool Tachograph::CloseByUser(const CloseDialogs& dialogs, std::string& report) {
     return true;
 }
 
-bool Tachograph::WriteRescueCopy(std::string& error) {
-    const std::string path = rescuePath();
+bool Tachograph::WriteRescueCopy(const std::string& path, std::string& error) {
     if (path.empty()) {
-        error = "no folder for it";
+        error = rescue_folder_.empty()
+                    ? "no folder for it"
+                    : std::to_string(kMostRescueCopies) + " rescue copies are waiting already";
         return false;
     }
     return platform_.files.createFolder(rescue_folder_, error) &&
@@ -214,14 +294,15 @@ Tachograph::EndResult Tachograph::QuitWithoutSaving() {
         return result;
     }
     std::string error;
-    result.rescued = WriteRescueCopy(error);
+    const std::string path = rescuePath();
+    result.rescued = WriteRescueCopy(path, error);
     const std::string failure = "config.cfg could not be saved (" + close_error_ + ")";
     if (result.rescued) {
         phase_ = Phase::Ended;
         result.ended = true;
-        result.report = failure + "; the settings and accounts were written to " + rescuePath();
+        result.report = failure + "; the settings and accounts were written to " + path;
     } else {
-        result.report = failure + ", nor their rescue copy " + rescuePath() + " (" + error + ")";
+        result.report = failure + ", nor their rescue copy " + path + " (" + error + ")";
     }
     return result;
 }
@@ -269,7 +350,7 @@ void Tachograph::NoteSave(const SaveResult& result) {
 
 // A block that was there once means the plugin is installed: the game has just gone.
 void Tachograph::NoteMissingTelemetry() {
-    if (telemetry_seen_ || plugin_notice_given_) {
+    if (telemetry_seen_ || plugin_notice_given_ || ++ticks_without_block_ < kPluginGraceTicks) {
         return;
     }
     plugin_notice_given_ = true;
@@ -288,6 +369,9 @@ std::string Tachograph::problem() const {
     }
     if (!start_problem_.empty()) {
         return start_problem_;
+    }
+    if (!rescue_note_.empty()) {
+        return rescue_note_;
     }
     if (!tick_error_.empty()) {
         return TickErrorNote(tick_error_);

@@ -7,6 +7,7 @@
 
 #include "app/Messages.h"
 #include "app/StatusLines.h"
+#include "gamelink/ForegroundGameCheck.h"
 #include "gamelink/GameMessageChannel.h"
 #include "gamelink/TelemetrySnapshot.h"
 #include "hotkeys/HotkeyRecorder.h"
@@ -24,12 +25,24 @@ namespace drovana {
 inline constexpr std::string_view kInstanceName = "Drovana for ETS2/ATS";
 
 // What the player should learn even when the window is out of sight. Every notice goes to the
-// log; PluginMissing also to the desktop's notifications.
+// log; those with a title also to the desktop's notifications.
 struct Notice {
-    enum class Kind { PluginMissing, SaveFailed };
+    enum class Kind { PluginMissing, SaveFailed, RescueCopyWaiting };
     Kind kind;
     std::string text;
 };
+
+// The title of a notice that goes to the desktop; empty for one that is only logged.
+std::string_view NoticeTitle(Notice::Kind kind);
+
+// The rescue copies' file names for a data folder: RescueFileName for the first, then "-2",
+// "-3" ... before ".cfg" ("ets2-config-2.cfg"), so that no copy replaces another.
+std::string RescueCopyName(std::string_view firstName, int number);
+inline constexpr int kMostRescueCopies = 99;
+
+// The start notice when rescue copies wait: how many, the newest, and how to take it back.
+std::string RescueCopyWaitingNotice(int count, std::string_view newestPath,
+                                    std::string_view configPath);
 
 // The question before quitting without saving; names the rescue copy that will be written.
 std::string QuitWithoutSavingQuestion(std::string_view error, std::string_view rescuePath);
@@ -52,8 +65,12 @@ public:
     Tachograph(const Tachograph&) = delete;
     Tachograph& operator=(const Tachograph&) = delete;
 
-    // The limits a first start begins with, while there is no config.cfg (EU by default).
+    // The limits a first start begins with, while there is no config.cfg to read (EU by
+    // default).
     void setFirstStartLimits(const LimitSet& limits) { first_start_limits_ = limits; }
+
+    // The game whose windows count (both games by default).
+    void setGame(Game game) { game_ = game; }
 
     // The main window's set-up. AlreadyRunning when another copy holds the guard: the caller
     // shows "The program is already running!", calls ReleaseInstance and ends.
@@ -67,10 +84,14 @@ public:
     // no backup is written, the program keeps running and the failure is returned.
     SaveResult FormClose();
 
-    // Where config.cfg's bytes go when the program has to end without saving them: a file
-    // `fileName` in `folder` (the user's state folder), made when first needed. Set by the
-    // program entry; without it nothing can be rescued.
-    void SetRescueCopy(std::string folder, std::string fileName);
+    // Where config.cfg's bytes go when the program has to end without saving them: a new file
+    // in `folder` (the user's state folder, made when first needed) named after `dataFolder`,
+    // the folder that holds config.cfg (RescueCopyName). Set by the program entry; without it
+    // nothing can be rescued. Rescue copies already waiting there are a RescueCopyWaiting
+    // notice and the window's note.
+    void SetRescueCopy(std::string folder, std::string dataFolder);
+    // The path the next rescue copy gets: after the newest waiting one; empty when there is no
+    // folder for it or kMostRescueCopies are waiting.
     std::string rescuePath() const;
 
     // The boxes the user's close may show; the view supplies them.
@@ -107,9 +128,11 @@ public:
     // is well.
     std::string problem() const;
 
-    // The notices since the last call, oldest first. PluginMissing comes once per run: at the
-    // first tick with a game in front and no telemetry block, unless a block was read before.
+    // The notices since the last call, oldest first. PluginMissing comes once per run, after
+    // kPluginGraceTicks ticks with a game in front and no telemetry block (a game may show its
+    // window before it loads its plugins), unless a block was read before.
     std::vector<Notice> TakeNotices();
+    static constexpr int kPluginGraceTicks = 60;  // 30 s of ticks
 
     SettingsPanel& panel() { return panel_; }
     HotkeyRecorder& recorder() { return recorder_; }
@@ -127,7 +150,11 @@ private:
     enum class Phase { Created, Running, Closing, Ended };
 
     void KeepUnreadableConfig();
-    bool WriteRescueCopy(std::string& error);
+    std::string RescueCopyPath(int number) const;
+    // The numbers of the rescue copies waiting, in order.
+    std::vector<int> WaitingRescueCopies() const;
+    void NoteWaitingRescueCopies();
+    bool WriteRescueCopy(const std::string& path, std::string& error);
     EndResult QuitWithoutSaving();
     void RunTickSteps();
     SaveResult SaveConfig();
@@ -159,11 +186,15 @@ private:
     std::string start_problem_;
     std::string tick_error_;
     LimitSet first_start_limits_ = kEuLimits;
+    Game game_ = Game::Any;
     std::string rescue_folder_;
     std::string rescue_file_;
+    std::string data_folder_;
+    std::string rescue_note_;
     std::string close_error_;
     bool close_failed_before_ = false;
     bool telemetry_seen_ = false;
+    int ticks_without_block_ = 0;
     bool plugin_notice_given_ = false;
     std::vector<Notice> notices_;
 };

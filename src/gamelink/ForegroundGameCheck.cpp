@@ -4,30 +4,46 @@
 #include <array>
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 namespace drovana {
 namespace {
 
 constexpr std::size_t kMaxTitleBytes = 255;
 
-constexpr std::array<std::string_view, 4> kGameTitles = {
-    "Euro Truck Simulator 2",
-    "American Truck Simulator",
-    "Euro Truck Simulator 2 Multiplayer",
-    "American Truck Simulator Multiplayer",
+struct GameTitle {
+    std::string_view title;
+    Game game;
 };
+
+constexpr std::array<GameTitle, 4> kGameTitles = {{
+    {"Euro Truck Simulator 2", Game::Ets2},
+    {"American Truck Simulator", Game::Ats},
+    {"Euro Truck Simulator 2 Multiplayer", Game::Ets2},
+    {"American Truck Simulator Multiplayer", Game::Ats},
+}};
 
 }  // namespace
 
-bool IsGameForeground(ForegroundWindow& foreground) {
+std::optional<Game> GameNamed(std::string_view name) {
+    if (name == "ets2") {
+        return Game::Ets2;
+    }
+    if (name == "ats") {
+        return Game::Ats;
+    }
+    return std::nullopt;
+}
+
+bool IsGameForeground(ForegroundWindow& foreground, Game game) {
     const std::string raw = foreground.foregroundTitle();
     std::string_view title(raw);
     title = title.substr(0, std::min(title.find('\0'), kMaxTitleBytes));
     if (title.empty()) {
         return false;
     }
-    return std::find(kGameTitles.begin(), kGameTitles.end(), title) != kGameTitles.end();
+    return std::any_of(kGameTitles.begin(), kGameTitles.end(), [&](const GameTitle& known) {
+        return known.title == title && (game == Game::Any || game == known.game);
+    });
 }
 
 }  // namespace drovana

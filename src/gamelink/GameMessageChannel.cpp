@@ -1,19 +1,13 @@
 #include "gamelink/GameMessageChannel.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "gamelink/Windows1252.h"
+#include "platform/GameLinkLayout.h"
 
 namespace drovana {
 namespace {
 
-constexpr std::string_view kCompleteEvent = "SCSMemoryComplete";
-constexpr std::string_view kReadyEvent = "SCSMemoryReady";
-constexpr std::string_view kMessageBlock = "SCSTelemetryLogInput";
-constexpr std::size_t kBlockSize = 4096;
-constexpr std::size_t kMaxTextBytes = kBlockSize - 2;
 constexpr int kPacingMilliseconds = 120;
 
 // Longest prefix of at most `limit` bytes that does not split a UTF-8 sequence.
@@ -29,32 +23,29 @@ std::size_t FittingUtf8Length(const std::string& utf8, std::size_t limit) {
 }
 
 void WriteLine(SharedMemoryView& view, std::string_view ansiText) {
-    std::byte* block = view.data();
-    std::memset(block, 0, kBlockSize);
     const std::string utf8 = Windows1252ToUtf8(ansiText);
-    const std::size_t length = FittingUtf8Length(utf8, kMaxTextBytes);
-    block[0] = static_cast<std::byte>(length & 0xFF);
-    block[1] = static_cast<std::byte>((length >> 8) & 0xFF);
-    std::memcpy(block + 2, utf8.data(), length);
+    gamelink::EncodeLine(utf8.data(), FittingUtf8Length(utf8, gamelink::kMaxLineBytes),
+                         view.data());
 }
 
 }  // namespace
 
 void GameMessageChannel::SendGameMessage(std::string_view ansiText) {
     {
-        auto complete = events_.open(kCompleteEvent, NamedEvents::Access::Full);
+        auto complete = events_.open(gamelink::kCompleteSignal.name(), NamedEvents::Access::Full);
         if (!complete) {
             return;  // no plugin: the line is dropped without waiting
         }
         sleeper_.sleepMilliseconds(kPacingMilliseconds);
     }
-    auto ready = events_.open(kReadyEvent, NamedEvents::Access::ModifyState);
-    auto block = sharedMemory_.open(kMessageBlock, SharedMemory::Access::ReadWrite);
+    auto ready = events_.open(gamelink::kReadySignal.name(), NamedEvents::Access::ModifyState);
+    auto block =
+        sharedMemory_.open(gamelink::kMessageBlock.name(), SharedMemory::Access::ReadWrite);
     if (!ready || !block) {
         return;
     }
     {
-        auto view = block->map(kBlockSize);
+        auto view = block->map(gamelink::kMessageBlockBytes);
         if (!view) {
             return;
         }

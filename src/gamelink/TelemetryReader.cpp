@@ -1,37 +1,15 @@
 #include "gamelink/TelemetryReader.h"
 
-#include <bit>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <limits>
-#include <string_view>
+
+#include "platform/GameLinkLayout.h"
 
 namespace drovana {
 namespace {
 
-constexpr std::string_view kTelemetryBlock = "SCSTelemetryExample";
-constexpr std::size_t kTelemetryBytes = 98;
 constexpr int kReadWaitMilliseconds = 120;
-
-constexpr std::size_t kFlagOffset = 0;
-constexpr std::size_t kGameMinutesOffset = 41;
-constexpr std::size_t kSpeedOffset = 45;
-constexpr std::size_t kSpeedLimitOffset = 49;
-
-// Byte by byte, so neither the host's byte order nor the field's alignment matters.
-std::uint32_t ReadU32LittleEndian(const std::byte* bytes) {
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = (value << 8) | std::to_integer<std::uint32_t>(bytes[i]);
-    }
-    return value;
-}
-
-float ReadF32LittleEndian(const std::byte* bytes) {
-    static_assert(std::numeric_limits<float>::is_iec559);
-    return std::bit_cast<float>(ReadU32LittleEndian(bytes));
-}
 
 // Metres per second to km/h, multiplied in extended precision and stored as a float. A product
 // beyond the float range becomes an infinity explicitly rather than through an out-of-range cast.
@@ -45,26 +23,25 @@ float MetresPerSecondToKmh(float metresPerSecond) {
     return static_cast<float>(kmh);
 }
 
-TelemetrySnapshot DecodeTelemetry(const std::byte* block) {
-    TelemetrySnapshot decoded;
-    decoded.active = std::to_integer<std::uint8_t>(block[kFlagOffset]);
-    decoded.game_minutes = ReadU32LittleEndian(block + kGameMinutesOffset);
-    decoded.speed_kmh = MetresPerSecondToKmh(ReadF32LittleEndian(block + kSpeedOffset));
-    decoded.speed_limit_kmh = MetresPerSecondToKmh(ReadF32LittleEndian(block + kSpeedLimitOffset));
-    return decoded;
+TelemetrySnapshot DecodeSnapshot(const std::byte* block) {
+    const gamelink::TelemetryFields fields = gamelink::DecodeTelemetry(block);
+    return {.active = fields.flag,
+            .game_minutes = fields.clock,
+            .speed_kmh = MetresPerSecondToKmh(fields.speed),
+            .speed_limit_kmh = MetresPerSecondToKmh(fields.limit)};
 }
 
 }  // namespace
 
 bool ReadTelemetry(SharedMemory& sharedMemory, Sleeper& sleeper, TelemetrySnapshot& snapshot) {
-    auto block = sharedMemory.open(kTelemetryBlock, SharedMemory::Access::Read);
+    auto block = sharedMemory.open(gamelink::kTelemetryBlock.name(), SharedMemory::Access::Read);
     sleeper.sleepMilliseconds(kReadWaitMilliseconds);
     if (!block) {
         return false;
     }
-    auto view = block->map(kTelemetryBytes);
-    if (view && view->size() >= kTelemetryBytes) {
-        snapshot = DecodeTelemetry(view->data());
+    auto view = block->map(gamelink::kTelemetryBlockBytes);
+    if (view && view->size() >= gamelink::kTelemetryBlockBytes) {
+        snapshot = DecodeSnapshot(view->data());
     }
     return true;
 }

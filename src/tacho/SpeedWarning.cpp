@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace drovana {
@@ -20,19 +21,40 @@ bool IsKnownLimit(float limitKmh) {
     return limitKmh > 0.0F && limitKmh <= kMaxKnownLimitKmh;
 }
 
+constexpr double kKmhPerMph = 1.609344;
+
+// Whether `value` lies within the limit noise of its nearest whole number.
+bool IsNearlyWhole(double value) {
+    return std::fabs(value - NearestWhole(value)) <= kLimitNoiseKmh;
+}
+
 // The plugin sends the limit in m/s as a float, so 60 km/h arrives as 59.9999962: a limit that
 // close to a whole number is that number, or driving at the limit would count as speeding.
 double LimitForSpeedingTest(float limitKmh) {
-    const double whole = NearestWhole(limitKmh);
-    return std::fabs(limitKmh - whole) <= kLimitNoiseKmh ? whole : limitKmh;
+    return IsNearlyWhole(limitKmh) ? NearestWhole(limitKmh) : limitKmh;
 }
 
-// A speed that is not a finite number is no reading and never speeding. The rounded speed gives
-// whole limits their half km/h; the unrounded one keeps a fractional limit (mph roads: 65 mph is
-// 104.6074 km/h) from warning at or just below it.
+// The whole number of mph that a limit posted in mph stands for (65 mph arrives as 104.6074
+// km/h); nullopt for a limit that is a whole number of km/h or none of either.
+std::optional<double> WholeMphLimit(float limitKmh) {
+    const double mph = NearestWhole(limitKmh / kKmhPerMph);
+    if (IsNearlyWhole(limitKmh) || std::fabs(limitKmh - mph * kKmhPerMph) > kLimitNoiseKmh) {
+        return std::nullopt;
+    }
+    return mph;
+}
+
+// A speed that is not a finite number is no reading and never speeding. The speed rounded in
+// the limit's own unit gives whole limits their half unit, km/h or mph; the unrounded one
+// keeps the tolerance (km/h) and a fractional limit from warning at or just below them.
 bool IsSpeeding(float speedKmh, float limitKmh, std::int32_t allowedOverspeed) {
     if (!std::isfinite(speedKmh)) {
         return false;
+    }
+    if (const std::optional<double> mph = WholeMphLimit(limitKmh)) {
+        const double highestAllowedMph = *mph + allowedOverspeed / kKmhPerMph;
+        return NearestWhole(speedKmh / kKmhPerMph) > highestAllowedMph &&
+               speedKmh / kKmhPerMph > highestAllowedMph;
     }
     const double highestAllowed = LimitForSpeedingTest(limitKmh) + allowedOverspeed;
     return NearestWhole(speedKmh) > highestAllowed && speedKmh > highestAllowed;

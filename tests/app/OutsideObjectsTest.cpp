@@ -32,7 +32,10 @@ protected:
     }
 
     void Drive(std::uint32_t minute) {
-        fake.setTelemetry(1, minute, KmhToPluginMs(80.0), KmhToPluginMs(90.0));
+        fake.setTelemetry({.flag = 1,
+                           .clock = minute,
+                           .speed = KmhToPluginMs(80.0),
+                           .limit = KmhToPluginMs(90.0)});
     }
 
     std::vector<std::byte>& TelemetryBytes() {

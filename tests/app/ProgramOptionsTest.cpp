@@ -14,10 +14,10 @@ struct OptionsRow {
     bool version;
     LimitSet limits;
     std::string error;
-    std::string game = {};
+    Game game = Game::Any;
 };
 
-TEST(ParseProgramOptions, ReadsTheGameAndTheLimitsAndAnswersHelpWhateverElseIsThere) {
+TEST(ParseProgramOptions, ReadsTheGameAndLimitsAndAnswersHelpWhateverElseIsThere) {
     const OptionsRow rows[] = {
         {{}, false, false, kEuLimits, ""},
         {{"--limits", "usa"}, false, false, kUsaLimits, ""},
@@ -27,12 +27,13 @@ TEST(ParseProgramOptions, ReadsTheGameAndTheLimitsAndAnswersHelpWhateverElseIsTh
         {{"config.cfg"}, false, false, kEuLimits, "unknown argument: config.cfg"},
         {{"bogus", "--help"}, true, false, kEuLimits, "unknown argument: bogus"},
         {{"-V"}, false, true, kEuLimits, ""},
-        {{"--game", "ats"}, false, false, kUsaLimits, "", "ats"},
-        {{"--game=ets2"}, false, false, kEuLimits, "", "ets2"},
-        {{"--limits", "eu", "--game", "ats"}, false, false, kEuLimits, "", "ats"},
-        {{"--game", "ats", "--limits=usa"}, false, false, kUsaLimits, "", "ats"},
-        {{"--game", "eut2"}, false, false, kEuLimits, "--game takes ets2 or ats"},
+        {{"--game", "ats", "--limits", "usa"}, false, false, kUsaLimits, "", Game::Ats},
+        {{"--game=ets2"}, false, false, kEuLimits, "", Game::Ets2},
         {{"--game"}, false, false, kEuLimits, "--game takes ets2 or ats"},
+        {{"--game", "ETS2"}, false, false, kEuLimits, "--game takes ets2 or ats"},
+        {{"--gamer=ats"}, false, false, kEuLimits, "unknown argument: --gamer=ats"},
+        {{"--game", "ats"}, false, false, kUsaLimits, "", Game::Ats},
+        {{"--limits", "eu", "--game", "ats"}, false, false, kEuLimits, "", Game::Ats},
     };
     for (const OptionsRow& row : rows) {
         const ProgramOptions options = ParseProgramOptions(row.arguments);

@@ -50,7 +50,10 @@ protected:
 
     void Telemetry(std::uint32_t minute, double kmh, double limitKmh = 0.0,
                    std::uint8_t active = 1) {
-        fake.setTelemetry(active, minute, KmhToPluginMs(kmh), KmhToPluginMs(limitKmh));
+        fake.setTelemetry({.flag = active,
+                           .clock = minute,
+                           .speed = KmhToPluginMs(kmh),
+                           .limit = KmhToPluginMs(limitKmh)});
     }
 
     Calls Tick() {
@@ -152,6 +155,20 @@ TEST_F(TachographTest, WithoutAGameWindowOnlyTheStatusLinesChange) {
     EXPECT_DOUBLE_EQ(tacho->accounts().tacho_pause_time, 45.7 + 30.0);
 }
 
+// Two profiles run at once: each books only its own game's drive.
+TEST_F(TachographTest, AProfileCountsOnlyItsOwnGamesWindows) {
+    Start();
+    tacho->setGame(Game::Ats);
+    for (const char* other : {"Euro Truck Simulator 2", "Euro Truck Simulator 2 Multiplayer"}) {
+        fake.showGameWindow(other);
+        EXPECT_EQ(TickAt(3630, 80.0), Calls{"foreground"}) << other;
+    }
+    EXPECT_EQ(tacho->label7(), "Current game time: ");
+    fake.showGameWindow("American Truck Simulator Multiplayer");
+    TickAt(3630, 80.0);
+    EXPECT_EQ(tacho->label7(), "Current game time: wk 1, Wed 12:30");
+}
+
 TEST_F(TachographTest, MissingBlockShowsTheWarningAndKeepsTheLastGameTime) {
     Start();
     fake.removeTelemetry();
@@ -178,18 +195,46 @@ struct NoticeRow {
     std::vector<std::size_t> noticedAt;  // the ticks after which the plugin notice comes
 };
 
-TEST(TachographNotices, PluginNoticeComesOncePerRunAndOnlyWhileNoBlockWasEverRead) {
+// Runs of ticks: each front the given number of times, in order.
+std::vector<Front> Ticks(std::initializer_list<std::pair<Front, int>> runs) {
+    std::vector<Front> ticks;
+    for (const auto& [front, count] : runs) {
+        ticks.insert(ticks.end(), static_cast<std::size_t>(count), front);
+    }
+    return ticks;
+}
+
+constexpr int kGrace = Tachograph::kPluginGraceTicks;
+
+// A game may show its window before it loads its plugins: the notice waits for 30 s of ticks
+// with a game in front and no block.
+TEST(TachographNotices, PluginNoticeComesOncePerRunAfterTheGraceWhileNoBlockWasEverRead) {
+    static_assert(kGrace == 60, "30 s of 500 ms ticks");
     const NoticeRow rows[] = {
-        {.name = "no game in front", .ticks = {Front::NoGame, Front::NoGame}, .noticedAt = {}},
+        {.name = "no game in front", .ticks = Ticks({{Front::NoGame, 100}}), .noticedAt = {}},
         {.name = "game without block, again and again",
-         .ticks = {Front::NoGame, Front::GameWithoutBlock, Front::GameWithoutBlock, Front::NoGame,
-                   Front::GameWithoutBlock},
-         .noticedAt = {1}},
-        {.name = "the block appears later",
-         .ticks = {Front::GameWithoutBlock, Front::GameWithBlock, Front::GameWithoutBlock},
-         .noticedAt = {0}},
+         .ticks = Ticks({{Front::NoGame, 1},
+                         {Front::GameWithoutBlock, kGrace},
+                         {Front::NoGame, 1},
+                         {Front::GameWithoutBlock, kGrace}}),
+         .noticedAt = {kGrace}},
+        {.name = "the grace counts the ticks with a game in front only",
+         .ticks = Ticks({{Front::GameWithoutBlock, kGrace - 1},
+                         {Front::NoGame, 10},
+                         {Front::GameWithoutBlock, 1}}),
+         .noticedAt = {kGrace + 9}},
+        {.name = "the block appears within the grace",
+         .ticks = Ticks({{Front::GameWithoutBlock, kGrace - 1},
+                         {Front::GameWithBlock, 1},
+                         {Front::GameWithoutBlock, kGrace}}),
+         .noticedAt = {}},
+        {.name = "the block appears after the grace",
+         .ticks = Ticks({{Front::GameWithoutBlock, kGrace},
+                         {Front::GameWithBlock, 1},
+                         {Front::GameWithoutBlock, 1}}),
+         .noticedAt = {kGrace - 1}},
         {.name = "the block was there before the game went",
-         .ticks = {Front::GameWithBlock, Front::GameWithoutBlock},
+         .ticks = Ticks({{Front::GameWithBlock, 1}, {Front::GameWithoutBlock, kGrace}}),
          .noticedAt = {}},
     };
     for (const NoticeRow& row : rows) {
@@ -201,7 +246,7 @@ TEST(TachographNotices, PluginNoticeComesOncePerRunAndOnlyWhileNoBlockWasEverRea
             fake.showGameWindow(row.ticks[tick] == Front::NoGame ? "Terminal"
                                                                  : "Euro Truck Simulator 2");
             if (row.ticks[tick] == Front::GameWithBlock) {
-                fake.setTelemetry(1, 100, 0.0F, 0.0F);
+                fake.setTelemetry({.flag = 1, .clock = 100, .speed = 0.0F, .limit = 0.0F});
             } else {
                 fake.removeTelemetry();
             }
@@ -312,19 +357,52 @@ TEST_F(TachographTest, FirstStartWithoutFileUsesDefaultsAndWritesNothing) {
     EXPECT_EQ(fake.files.writeCount, 0);
 }
 
-// The USA limits of a new American Truck Simulator profile; a config.cfg keeps its own.
-TEST(TachographFirstStart, TakesTheChosenLimitsOnlyWithoutAConfigFile) {
-    for (const bool withFile : {false, true}) {
+// The USA limits of a new American Truck Simulator profile; a config.cfg keeps its own. One
+// that cannot be read is moved aside, so the file that replaces it is a first start's.
+TEST(TachographFirstStart, TakesTheChosenLimitsUnlessAConfigFileIsRead) {
+    struct Row {
+        const char* name;
+        bool withFile;
+        bool unreadable;
+        std::int32_t maxDriving;
+        std::int32_t sleepingWeek;
+    };
+    const Row rows[] = {
+        {.name = "NoFile",
+         .withFile = false,
+         .unreadable = false,
+         .maxDriving = 840,
+         .sleepingWeek = 2040},
+        {.name = "ReadableFile",
+         .withFile = true,
+         .unreadable = false,
+         .maxDriving = 500,
+         .sleepingWeek = 2700},
+        {.name = "UnreadableFile",
+         .withFile = true,
+         .unreadable = true,
+         .maxDriving = 840,
+         .sleepingWeek = 2040},
+    };
+    for (const Row& row : rows) {
         fake::FakePlatform fake;
-        if (withFile) {
+        if (row.withFile) {
             fake.files.put("config.cfg", "max_driving_time=500\r\n");
+        }
+        if (row.unreadable) {
+            fake.files.unreadable.insert("config.cfg");
         }
         Tachograph tacho(fake.ports());
         tacho.setFirstStartLimits(kUsaLimits);
         ASSERT_EQ(tacho.FormCreate(), Tachograph::StartResult::Started);
-        EXPECT_EQ(tacho.settings().max_driving_time, withFile ? 500 : 840) << withFile;
-        EXPECT_EQ(tacho.settings().sleeping_week_time, withFile ? 2700 : 2040) << withFile;
-        EXPECT_EQ(tacho.panel().editText(1), withFile ? "500" : "840") << withFile;
+        EXPECT_EQ(tacho.settings().max_driving_time, row.maxDriving) << row.name;
+        EXPECT_EQ(tacho.settings().sleeping_week_time, row.sleepingWeek) << row.name;
+        EXPECT_EQ(tacho.panel().editText(1), std::to_string(row.maxDriving)) << row.name;
+        ASSERT_TRUE(tacho.FormClose().ok) << row.name;
+        EXPECT_NE(fake.files.find("config.cfg")
+                      ->find("max_driving_time=" + std::to_string(row.maxDriving) + "\r\n"),
+                  std::string::npos)
+            << row.name;
     }
 }
 
@@ -354,6 +432,7 @@ TEST_F(TachographTest, FailedSaveAtCloseWritesNoBackupAndKeepsRunning) {
 
 constexpr const char* kRescueFolder = "/home/player/.local/state/drovana";
 constexpr const char* kRescuePath = "/home/player/.local/state/drovana/ets2-config.cfg";
+constexpr const char* kDataFolder = "/home/player/.local/share/drovana/ets2";
 
 // The boxes a close shows, as a view would, with the answer given to the question.
 struct RecordedDialogs {
@@ -373,7 +452,7 @@ struct RecordedDialogs {
 // The user's second close after a failed save asks; only a written rescue copy ends the program.
 TEST_F(TachographTest, SecondFailedCloseAsksAndQuittingWritesTheRescueCopy) {
     Start(ConfigText({"tacho_week_driving_time=77"}));
-    tacho->SetRescueCopy(kRescueFolder, RescueFileName("/home/player/.local/share/drovana/ets2"));
+    tacho->SetRescueCopy(kRescueFolder, kDataFolder);
     ASSERT_EQ(tacho->rescuePath(), kRescuePath);
     TickAt(100, 0.0);
     TickAt(130, 0.0);  // 30 minutes of rest not yet saved
@@ -430,10 +509,10 @@ TEST_F(TachographTest, ForcedEndWithAFailingSaveRescuesOrReportsTheBytes) {
     for (const Row& row : rows) {
         fake.files.failingWrites.clear();
         Start(ConfigText({"tacho_week_driving_time=77"}));
-        tacho->SetRescueCopy(kRescueFolder, "ets2-config.cfg");
+        tacho->SetRescueCopy(kRescueFolder, kDataFolder);
         fake.files.failingWrites = {"config.cfg"};
         if (row.rescueFails) {
-            fake.files.failingWrites.insert(kRescuePath);
+            fake.files.failingWrites.insert(tacho->rescuePath());
         }
         const Tachograph::EndResult end = tacho->EndForced();
         EXPECT_TRUE(end.ended) << row.name;
@@ -448,6 +527,62 @@ TEST_F(TachographTest, ForcedEndWithAFailingSaveRescuesOrReportsTheBytes) {
     const Tachograph::EndResult saved = tacho->EndForced();
     EXPECT_TRUE(saved.saved && saved.ended && saved.report.empty());
     EXPECT_NE(fake.files.find("config.cfg.bak"), nullptr);
+}
+
+// Sessions that end by a signal while saving fails, one after another: every rescue copy stays,
+// and each start says that they wait, the newest, and how to take it back.
+TEST_F(TachographTest, EveryRescueCopyIsKeptAndTheStartTellsThatOneWaits) {
+    const std::string second = "/home/player/.local/state/drovana/ets2-config-2.cfg";
+    const std::string takeBack =
+        ". To take it back, quit Drovana and move it over "
+        "/home/player/.local/share/drovana/ets2/config.cfg.";
+    struct Session {
+        double weekDriving;
+        std::string rescuedTo;
+        std::string notice;  // empty: none
+    };
+    const Session sessions[] = {
+        {.weekDriving = 100, .rescuedTo = kRescuePath, .notice = ""},
+        {.weekDriving = 200,
+         .rescuedTo = second,
+         .notice = std::string("A rescue copy of your settings and accounts waits in ") +
+                   kRescuePath + takeBack},
+        {.weekDriving = 300,
+         .rescuedTo = "/home/player/.local/state/drovana/ets2-config-3.cfg",
+         .notice = "2 rescue copies of your settings and accounts wait; the newest is " + second +
+                   takeBack},
+    };
+    for (const Session& session : sessions) {
+        fake.files.failingWrites.clear();
+        Start(ConfigText({"tacho_week_driving_time=1"}));
+        tacho->SetRescueCopy(kRescueFolder, kDataFolder);
+        std::vector<std::string> waiting;
+        for (const Notice& notice : tacho->TakeNotices()) {
+            EXPECT_EQ(notice.kind, Notice::Kind::RescueCopyWaiting);
+            waiting.push_back(notice.text);
+        }
+        EXPECT_EQ(waiting, session.notice.empty() ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{session.notice});
+        EXPECT_EQ(tacho->problem(), session.notice);
+        EXPECT_EQ(tacho->rescuePath(), session.rescuedTo);
+
+        fake.files.failingWrites = {"config.cfg"};
+        TickAt(1000, 0.0);
+        TickAt(1000 + static_cast<std::uint32_t>(session.weekDriving) - 1, 80.0);
+        const Tachograph::EndResult end = tacho->EndForced();
+        ASSERT_TRUE(end.rescued) << end.report;
+        EXPECT_NE(end.report.find(session.rescuedTo), std::string::npos) << end.report;
+    }
+    // Each copy holds its own session's accounts.
+    for (const Session& session : sessions) {
+        const std::string* copy = fake.files.find(session.rescuedTo);
+        ASSERT_NE(copy, nullptr) << session.rescuedTo;
+        EXPECT_NE(copy->find("tacho_week_driving_time=" +
+                             std::to_string(static_cast<int>(session.weekDriving)) + "\r\n"),
+                  std::string::npos)
+            << *copy;
+    }
+    EXPECT_FALSE(NoticeTitle(Notice::Kind::RescueCopyWaiting).empty()) << "shown on the desktop";
 }
 
 TEST(RescueFileName, TakesTheDataFoldersLastName) {

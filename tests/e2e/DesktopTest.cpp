@@ -193,6 +193,40 @@ TEST_F(DesktopTest, SecondCopyIsRefusedAndTheFirstGoesOn) {
     EXPECT_FALSE(Exists(Path("config.cfg.bak")));
 }
 
+// Both profiles at once: each books only the drive of its own game's window.
+TEST_F(DesktopTest, TwoProfilesSideBySideBookOnlyTheirOwnGamesDrive) {
+    const std::string start = "tacho_driving_time=100\r\ntacho_newshift_time=1\r\n";
+    ProgramRun europe(session_.display(), {BuiltProgram(), "--game", "ets2"});
+    ProgramRun america(session_.display(), {BuiltProgram(), "--game", "ats", "--limits", "usa"});
+    WriteFileBytes(europe.file("config.cfg"), start);
+    WriteFileBytes(america.file("config.cfg"), start);
+    const auto config = [](const ProgramRun& run) { return ReadFileBytes(run.file("config.cfg")); };
+    const auto books = [&](const ProgramRun& run, const std::string& line) {
+        return WaitUntil([&] { return config(run).find(line + "\r\n") != std::string::npos; }, 10s);
+    };
+    simulator().setClock(5000);
+    simulator().setSpeedKmh(80.0);
+    simulator().setActive(1);
+    europe.start();
+    america.start();
+    ASSERT_TRUE(WaitUntil([&] { return session_.windows(kMainTitle).size() == 2; }, 15s));
+
+    ASSERT_NE(session_.openWindow("Euro Truck Simulator 2"), nullptr) << session_.failure();
+    ASSERT_TRUE(WaitUntil([&] { return config(europe) != start; }, 10s)) << "no counting";
+    simulator().setClock(5030);
+    EXPECT_TRUE(books(europe, "tacho_driving_time=130")) << config(europe);
+    EXPECT_EQ(config(america), start) << "the ATS profile counted the ETS2 drive";
+
+    ASSERT_NE(session_.openWindow("American Truck Simulator"), nullptr) << session_.failure();
+    ASSERT_TRUE(WaitUntil([&] { return config(america) != start; }, 10s));
+    simulator().setClock(5050);
+    EXPECT_TRUE(books(america, "tacho_driving_time=120")) << config(america);
+    ASSERT_TRUE(europe.end());
+    ASSERT_TRUE(america.end());
+    EXPECT_NE(config(europe).find("tacho_driving_time=130\r\n"), std::string::npos)
+        << "the ETS2 profile counted the ATS drive: " << config(europe);
+}
+
 TEST_F(DesktopTest, EscapeHidesToTheTrayAndARightClickThereClosesWithABackup) {
     simulator().setClock(4000);
     StartBesideTheGame();

@@ -28,7 +28,7 @@ class TelemetryDecode : public testing::TestWithParam<DecodeCase> {};
 TEST_P(TelemetryDecode, CopiesTheFourFields) {
     const DecodeCase& c = GetParam();
     fake::FakePlatform fake;
-    fake.setTelemetry(c.flag, c.clock, c.speedMs, c.limitMs);
+    fake.setTelemetry({.flag = c.flag, .clock = c.clock, .speed = c.speedMs, .limit = c.limitMs});
     TelemetrySnapshot snapshot;
     ASSERT_TRUE(ReadTelemetry(fake.sharedMemory, fake.sleeper, snapshot));
     EXPECT_EQ(snapshot.active, c.active);
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TelemetryDecode, testing::ValuesIn(kTelemetryDec
 
 TEST(ReadTelemetry, OpensWaitsMapsThenUnmapsAndCloses) {
     fake::FakePlatform fake;
-    fake.setTelemetry(1, 1, 0.0F, 0.0F);
+    fake.setTelemetry({.flag = 1, .clock = 1, .speed = 0.0F, .limit = 0.0F});
     TelemetrySnapshot snapshot;
     ReadTelemetry(fake.sharedMemory, fake.sleeper, snapshot);
     const std::vector<std::string> expected = {
@@ -107,7 +107,7 @@ TEST(ReadTelemetry, OpensWaitsMapsThenUnmapsAndCloses) {
 class ReadTelemetryAfterAGoodRead : public testing::Test {
 protected:
     ReadTelemetryAfterAGoodRead() {
-        fake.setTelemetry(1, 700, 10.0F, 25.0F);
+        fake.setTelemetry({.flag = 1, .clock = 700, .speed = 10.0F, .limit = 25.0F});
         ReadTelemetry(fake.sharedMemory, fake.sleeper, snapshot);
         fake.log.calls.clear();
     }
@@ -133,7 +133,7 @@ TEST_F(ReadTelemetryAfterAGoodRead, MissingBlockWaitsReportsFalseAndKeepsValues)
 }
 
 TEST_F(ReadTelemetryAfterAGoodRead, UnmappableBlockCountsAsFoundAndKeepsValues) {
-    fake.setTelemetry(0, 900, 1.0F, 1.0F);
+    fake.setTelemetry({.flag = 0, .clock = 900, .speed = 1.0F, .limit = 1.0F});
     fake.sharedMemory.blocks[kBlock].mappable = false;
     EXPECT_TRUE(ReadTelemetry(fake.sharedMemory, fake.sleeper, snapshot));
     ExpectFirstValues();
@@ -149,7 +149,7 @@ TEST_F(ReadTelemetryAfterAGoodRead, ShortBlockCountsAsFoundAndKeepsValues) {
 TEST_F(ReadTelemetryAfterAGoodRead, BlockThatComesBackReplacesAllFourFields) {
     fake.removeTelemetry();
     ReadTelemetry(fake.sharedMemory, fake.sleeper, snapshot);
-    fake.setTelemetry(0, 1234, -5.0F, 0.0F);
+    fake.setTelemetry({.flag = 0, .clock = 1234, .speed = -5.0F, .limit = 0.0F});
     EXPECT_TRUE(ReadTelemetry(fake.sharedMemory, fake.sleeper, snapshot));
     EXPECT_EQ(snapshot.active, 0);
     EXPECT_EQ(snapshot.game_minutes, 1234U);
@@ -159,7 +159,8 @@ TEST_F(ReadTelemetryAfterAGoodRead, BlockThatComesBackReplacesAllFourFields) {
 
 TEST(ReadTelemetry, NotANumberSpeedStaysNotANumber) {
     fake::FakePlatform fake;
-    fake.setTelemetry(1, 1, std::numeric_limits<float>::quiet_NaN(), 0.0F);
+    fake.setTelemetry(
+        {.flag = 1, .clock = 1, .speed = std::numeric_limits<float>::quiet_NaN(), .limit = 0.0F});
     TelemetrySnapshot snapshot;
     ReadTelemetry(fake.sharedMemory, fake.sleeper, snapshot);
     EXPECT_TRUE(std::isnan(snapshot.speed_kmh));

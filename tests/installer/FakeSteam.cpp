@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "GameFolderAccess.h"
 #include "Paths.h"
 
 namespace drovana::installer::testing {
@@ -62,6 +63,10 @@ InstallerSetup FakeSteam::Setup() const {
         setup.neededFiles.push_back(&file);
     }
     setup.version = "1.7.0";
+    setup.lockGameFolder = LockGameFolder;
+    setup.ownerOf = OwnerOf;
+    setup.user = CurrentUser();
+    setup.linuxHost = true;
     return setup;
 }
 

@@ -164,6 +164,49 @@ const SearchCase kSearchCases[] = {
      .exit = kExitFailed,
      .out = {},
      .err = {"Steam lists it in ", "the game is not there"}},
+    {.name = "a library Steam lists that is not there is named as missing",
+     .arrange =
+         [](const FakeSteam& s) {
+             s.AddGame(s.nativeSteam(), kEts2, "ETS2", "eurotrucks2");
+             s.ListLibraries(s.nativeSteam(),
+                             NewLibraryList({s.nativeSteam(), "/nonexistent/games disk"}));
+         },
+     .arguments = "install",
+     .exit = kExitOk,
+     .out = {"American Truck Simulator was not found (Steam libraries searched: ",
+             "; listed by Steam but missing (a disk not mounted?): /nonexistent/games disk)",
+             "  American Truck Simulator: not found, nothing done\n    to fix: mount the missing "
+             "Steam library and run this again, or give the game's folder: drovana-plugin "
+             "install --path GAME_FOLDER"},
+     .err = {}},
+    {.name = "a Proton install: the .dll is what it needs",
+     .arrange =
+         [](const FakeSteam& s) {
+             const fs::path game = s.AddGame(s.nativeSteam(), kAts, "ATS", "amtrucks");
+             fs::remove_all(game / "bin/linux_x64");
+             WriteFile(game / "bin/win_x64/amtrucks.exe", "game");
+             WriteFile(game / "bin/win_x64/plugins/drovana-telemetry.dll",
+                       testing::PluginBytes("1.7.0", "MZ"));
+             fs::create_directories(s.nativeSteam() / "steamapps/compatdata/270880/pfx");
+         },
+     .arguments = "status --game ats",
+     .exit = kExitOk,
+     .out = {"drovana-telemetry.dll: version 1.7.0, this Drovana's\n  Proton: this game has a "
+             "Proton prefix (",
+             "steamapps/compatdata/270880/pfx). Run under Proton, the Windows game loads "
+             "drovana-telemetry.dll, which publishes to this Drovana as well"},
+     .err = {}},
+    {.name = "a native game with a Proton prefix: both apply",
+     .arrange =
+         [](const FakeSteam& s) {
+             s.AddGame(s.nativeSteam(), kEts2, "ETS2", "eurotrucks2");
+             fs::create_directories(s.nativeSteam() / "steamapps/compatdata/227300/pfx");
+         },
+     .arguments = "status --game ets2",
+     .exit = kExitNotInstalled,
+     .out = {"libdrovana-telemetry.so: not installed",
+             "drovana-telemetry.dll: not installed\n  Proton: this game has a Proton prefix"},
+     .err = {}},
     {.name = "Flatpak Steam, with the note on shared memory",
      .arrange =
          [](const FakeSteam& s) {
@@ -219,7 +262,7 @@ const SearchCase kSearchCases[] = {
      .arguments = "--game ats",
      .exit = kExitUsage,
      .out = {},
-     .err = {"which command: status, install or remove?"}},
+     .err = {"which command: status, install, update or remove?"}},
     {.name = "two commands",
      .arrange = [](const FakeSteam&) {},
      .arguments = "install remove",
@@ -236,7 +279,7 @@ const SearchCase kSearchCases[] = {
      .arrange = [](const FakeSteam&) {},
      .arguments = "bogus --help",
      .exit = kExitOk,
-     .out = {"Usage: drovana-plugin status|install|remove", "Exit status:"},
+     .out = {"Usage: drovana-plugin status|install|update|remove", "Exit status:"},
      .err = {}},
     {.name = "version",
      .arrange = [](const FakeSteam&) {},

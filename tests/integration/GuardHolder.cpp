@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/linux/SocketSingleInstance.h"
+#include "platform/linux/LockFileSingleInstance.h"
 
 namespace drovana::testing {
 
@@ -24,7 +24,7 @@ GuardHolder StartGuardHolder(std::string_view name, uid_t asUser) {
         if (asUser != ::geteuid() && (::setgid(asUser) != 0 || ::setuid(asUser) != 0)) {
             ::_exit(3);
         }
-        SocketSingleInstance guard;
+        LockFileSingleInstance guard;
         const char result = guard.acquire(name) ? '1' : '0';
         [[maybe_unused]] auto ignored = ::write(report[1], &result, 1);
         for (;;) {

@@ -1,5 +1,7 @@
 // The port contracts against the Linux adapters, on the real kernel objects and disk.
+#include <fcntl.h>
 #include <semaphore.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,11 +13,11 @@
 #include "SingleInstanceContract.h"
 #include "SleeperContract.h"
 #include "TestSupport.h"
+#include "platform/linux/LockFileSingleInstance.h"
 #include "platform/linux/PosixFileSystem.h"
 #include "platform/linux/PosixNamedEvents.h"
 #include "platform/linux/PosixSharedMemory.h"
 #include "platform/linux/PosixSleeper.h"
-#include "platform/linux/SocketSingleInstance.h"
 
 namespace drovana::contract {
 namespace {
@@ -43,14 +45,30 @@ private:
     PosixFileSystem files_;
 };
 
+// The simulator's block with a view of the test's own (the simulator itself maps nothing).
 class PosixOwnedBlock final : public OwnedBlock {
 public:
     explicit PosixOwnedBlock(std::unique_ptr<sim::CreatedSharedMemory> block)
-        : block_(std::move(block)) {}
-    std::byte* data() override { return block_->data(); }
+        : block_(std::move(block)) {
+        const int fd = ::shm_open(block_->posixName().c_str(), O_RDWR, 0);
+        view_ = block_->size() == 0
+                    ? nullptr
+                    : ::mmap(nullptr, block_->size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ::close(fd);
+        EXPECT_NE(view_, MAP_FAILED);
+    }
+    ~PosixOwnedBlock() override {
+        if (view_ != nullptr && view_ != MAP_FAILED) {
+            ::munmap(view_, block_->size());
+        }
+    }
+    PosixOwnedBlock(const PosixOwnedBlock&) = delete;
+    PosixOwnedBlock& operator=(const PosixOwnedBlock&) = delete;
+    std::byte* data() override { return static_cast<std::byte*>(view_); }
 
 private:
     std::unique_ptr<sim::CreatedSharedMemory> block_;
+    void* view_ = nullptr;
 };
 
 class PosixMemory final : public SharedMemoryHarness {
@@ -114,7 +132,7 @@ private:
 };
 
 // In a folder of its own: the guard belongs to the current folder.
-class SocketInstance final : public SingleInstanceHarness {
+class LockFileInstance final : public SingleInstanceHarness {
 public:
     SingleInstance& instance() override { return guard_; }
     std::string uniqueName(const std::string& prefix) override {
@@ -131,7 +149,7 @@ public:
 private:
     testing::TempDir folder_;
     testing::ScopedCurrentDirectory here_{folder_.path()};
-    SocketSingleInstance guard_;
+    LockFileSingleInstance guard_;
 };
 
 class PosixSleeperHarness final : public SleeperHarness {
@@ -152,7 +170,7 @@ DROVANA_CONTRACT_FOR(SharedMemoryContract, SharedMemoryHarness,
 DROVANA_CONTRACT_FOR(NamedEventsContract, NamedEventsHarness,
                      AdapterOf<NamedEventsHarness, PosixEvents>("Posix"));
 DROVANA_CONTRACT_FOR(SingleInstanceContract, SingleInstanceHarness,
-                     AdapterOf<SingleInstanceHarness, SocketInstance>("Socket"));
+                     AdapterOf<SingleInstanceHarness, LockFileInstance>("LockFile"));
 DROVANA_CONTRACT_FOR(SleeperContract, SleeperHarness,
                      AdapterOf<SleeperHarness, PosixSleeperHarness>("Posix"));
 

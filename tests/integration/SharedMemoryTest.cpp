@@ -51,7 +51,9 @@ TEST(PosixSharedMemory, BlockTruncatedWhileViewedNeverFaults) {
     for (const auto access : {SharedMemory::Access::Read, SharedMemory::Access::ReadWrite}) {
         const std::string name = UniqueName("DrovanaTruncated");
         auto owner = MakeBlock(name, 4096);
-        owner->data()[4000] = std::byte{9};
+        std::vector<std::byte> bytes(4096);
+        bytes[4000] = std::byte{9};
+        owner->write(bytes.data(), bytes.size());
         PosixSharedMemory memory;
         auto block = memory.open(name, access);
         ASSERT_NE(block, nullptr);

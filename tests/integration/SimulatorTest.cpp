@@ -196,6 +196,24 @@ TEST(GameSimulator, TakesEveryLineHandedOverAtThePacingOfDrovana) {
     EXPECT_EQ(handled, sent);
 }
 
+// Another process may shrink the simulator's blocks: it goes on (no mapping to fault on), a
+// shrunk message block gives no line, and the next change writes the whole telemetry block again.
+TEST(GameSimulator, BlocksShrunkByAnotherProcessDoNotEndIt) {
+    const GameLinkNames names = UniqueNames();
+    auto simulator = Start(names);
+    ASSERT_NE(simulator, nullptr);
+    for (const std::string& name : {names.telemetry, names.messages}) {
+        ASSERT_EQ(::truncate(("/dev/shm/" + name).c_str(), 0), 0) << name;
+    }
+    PosixNamedEvents events;
+    events.open(names.ready, NamedEvents::Access::ModifyState)->set();
+    simulator->setClock(777);
+    const auto telemetry = ReadTelemetry(names);
+    ASSERT_TRUE(telemetry);
+    EXPECT_EQ(telemetry->clock, 777U);
+    EXPECT_FALSE(simulator->waitForLines(1, milliseconds(300)));
+}
+
 class SimScriptTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(simulator_, nullptr); }

@@ -1,4 +1,4 @@
-#include "platform/linux/SdlSoundPlayer.h"
+#include "platform/linux/sound/helper/SdlSoundPlayer.h"
 
 #include <gtest/gtest.h>
 

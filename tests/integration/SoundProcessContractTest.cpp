@@ -3,7 +3,7 @@
 #include "SoundPlayerContract.h"
 #include "TestSupport.h"
 #include "platform/linux/PosixFileSystem.h"
-#include "platform/linux/SoundProcessPlayer.h"
+#include "platform/linux/sound/SoundProcessPlayer.h"
 
 namespace drovana::contract {
 namespace {

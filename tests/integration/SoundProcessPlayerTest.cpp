@@ -1,7 +1,7 @@
 // What the program's sound player adds by playing in a helper process: the file read afresh at
 // each play, the helper killed and reaped on a cut-off, at its end and at a bound, no descriptor
 // of the program inherited, the helper ending with its parent, a missing helper silent.
-#include "platform/linux/SoundProcessPlayer.h"
+#include "platform/linux/sound/SoundProcessPlayer.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,9 +18,9 @@
 #include "TestSupport.h"
 #include "platform/fake/WavBytes.h"
 #include "platform/linux/PosixFileSystem.h"
-#include "platform/linux/SdlSoundPlayer.h"
-#include "platform/linux/SoundHelperProtocol.h"
 #include "platform/linux/UniqueFd.h"
+#include "platform/linux/sound/SoundHelperProtocol.h"
+#include "platform/linux/sound/helper/SdlSoundPlayer.h"
 
 namespace drovana {
 namespace {

@@ -8,11 +8,11 @@
 #include "TestSupport.h"
 #include "XKeyboard.h"
 #include "XServer.h"
-#include "platform/linux/X11Connection.h"
-#include "platform/linux/X11ForegroundWindow.h"
-#include "platform/linux/X11KeyLayout.h"
-#include "platform/linux/X11KeyState.h"
-#include "platform/linux/X11KeyTable.h"
+#include "platform/linux/x11/X11Connection.h"
+#include "platform/linux/x11/X11ForegroundWindow.h"
+#include "platform/linux/x11/X11KeyLayout.h"
+#include "platform/linux/x11/X11KeyState.h"
+#include "platform/linux/x11/X11KeyTable.h"
 
 namespace drovana::contract {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/linux/X11ForegroundWindow.h"
+#include "platform/linux/x11/X11ForegroundWindow.h"
 
 // gtest before the X11 headers: their macros (None, Bool) break its templates.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/linux/X11KeyState.h"
+#include "platform/linux/x11/X11KeyState.h"
 
 // gtest before the X11 headers: their macros (None, Bool) break its templates.
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 #include "TestSupport.h"
 #include "XKeyboard.h"
-#include "platform/linux/X11KeyTable.h"
+#include "platform/linux/x11/X11KeyTable.h"
 
 namespace drovana {
 namespace {

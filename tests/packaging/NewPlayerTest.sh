@@ -5,7 +5,7 @@
 # for ATS, no for ETS2), each profile begins with its own limits and voice pack, drovana-plugin
 # installs the rest with one command, a drive through the installed plugin (played by
 # drovana-game-host) is booked, and the single data folder of the earlier version becomes the
-# ETS2 profile.
+# profile its limits tell, also when both menu entries are started at once.
 # Usage: NewPlayerTest.sh BUILD_DIR
 set -euo pipefail
 
@@ -25,19 +25,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-check() {  # description command...
-    local what="$1"
-    shift
-    if "$@"; then
-        echo "ok: $what"
-    else
-        echo "FAILED: $what" >&2
-        failures=$((failures + 1))
-    fi
-}
-contains() { grep -qF -- "$2" "$1"; }
-lacks() { ! grep -qF -- "$2" "$1"; }
+# shellcheck source=checks.sh
+source "$(dirname "$0")/checks.sh"
 
 echo "== package"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/package" >"$tmp/cpack.log" 2>&1 ||
@@ -49,6 +38,14 @@ dpkg-deb -f "$deb" Package Depends Recommends >"$tmp/control"
 check "package name" contains "$tmp/control" "Package: drovana"
 check "library dependencies found" contains "$tmp/control" "libqt6widgets6"
 check "voice tools recommended" contains "$tmp/control" "Recommends: espeak-ng, sox"
+check "the plugin offer's dialog and notices recommended" contains "$tmp/control" \
+    "zenity | kdialog, libnotify-bin"
+dpkg-deb -f "$deb" Description | tr -d '\n' | tr -s ' ' >"$tmp/description"
+check "the description says to run drovana-plugin remove before removing" contains \
+    "$tmp/description" "Before removing this package, run drovana-plugin remove"
+dpkg-deb -e "$deb" "$tmp/control-files"
+check "no maintainer script that could touch the users' homes" \
+    test -z "$(cd "$tmp/control-files" && ls preinst postinst prerm postrm 2>/dev/null)"
 
 root="$tmp/root"
 dpkg -x "$deb" "$root"
@@ -61,6 +58,11 @@ check "the sound player's helper is executable" test -x "$root/usr/lib/drovana/d
 plugin="$root/usr/lib/drovana/plugins/libdrovana-telemetry.so"
 dll="$root/usr/lib/drovana/plugins/drovana-telemetry.dll"
 check "the plugins are in lib/drovana/plugins" test -s "$plugin" -a -s "$dll"
+for page in drovana drovana-plugin; do
+    zcat "$root/usr/share/man/man6/$page.6.gz" | tr -d '\n' >"$tmp/$page.6"
+    check "man page $page says to run drovana-plugin remove first" grep -q \
+        'drovana-plugin.*remove.*first\|first.*drovana-plugin.*remove\|Run it before you uninstall' "$tmp/$page.6"
+done
 for game in ets2 ats; do
     desktop="$root/usr/share/applications/drovana-$game.desktop"
     check "desktop entry of $game starts its profile" contains "$desktop" "Exec=drovana --game $game"
@@ -165,6 +167,8 @@ window_appears() {
 
 # The launcher replaces itself with Drovana, so the started process is the program.
 runs_in() { [ "$(readlink "/proc/$program_pid/cwd")" = "$(cd "$1" && pwd -P)" ]; }
+# The profile's game is handed on, so that the program counts only that game's windows.
+counts_game() { tr '\0' ' ' <"/proc/$program_pid/cmdline" | grep -q -- " --game $1 "; }
 
 stop_drovana() {
     kill -TERM "$program_pid"
@@ -182,6 +186,7 @@ echo 0 >"$answer_file"
 start_drovana ats-first --game ats
 check "window appears" window_appears
 check "program runs in the ats profile" runs_in "$profiles/ats"
+check "program counts only ATS windows" counts_game ats
 check "the dialog asked" test "$(dialogs)" -eq 1
 check "the plugin is in ATS" same_file "$plugin" "$ats/bin/linux_x64/plugins/libdrovana-telemetry.so"
 check "the Windows plugin too" same_file "$dll" "$ats/bin/win_x64/plugins/drovana-telemetry.dll"
@@ -197,6 +202,7 @@ echo 1 >"$answer_file"
 start_drovana ets2-first --game ets2
 check "window appears" window_appears
 check "program runs in the ets2 profile" runs_in "$profiles/ets2"
+check "program counts only ETS2 windows" counts_game ets2
 check "the dialog asked" test "$(dialogs)" -eq 2
 check "nothing installed without a yes" test ! -e "$ets2/bin/linux_x64/plugins"
 check "km/h pack" record_is "$profiles/ets2" eu
@@ -252,24 +258,43 @@ check "program saved config.cfg on SIGTERM" stop_drovana
 driven() { tr -d '\r' <"$1" | awk -F= '$1 == "tacho_driving_time" && $2 >= 17 && $2 <= 20 { ok = 1 } END { exit !ok }'; }
 check "driving booked" driven "$profiles/ets2/config.cfg"
 
-echo "-- the single folder of the earlier version becomes the ets2 profile"
+echo "-- after an upgrade, both menu entries at once: the earlier single folder, with the USA"
+echo "   limits, becomes the ats profile, moved once, and both start"
 home="$tmp/upgrade/home"
 profiles="$home/.local/share/drovana"
 mkdir -p "$profiles"
-printf 'tacho_week_driving_time=77\r\n' >"$profiles/config.cfg"
+printf 'max_driving_time=840\r\nmax_twoweek_driving_time=7200\r\nmax_week_driving_time=3600\r\n' \
+    >"$profiles/config.cfg"
+printf 'sleeping_time=600\r\nsleeping_week_time=2040\r\ntacho_week_driving_time=77\r\n' \
+    >>"$profiles/config.cfg"
 echo "made" >"$profiles/.voice-pack-made"
 echo "RIFF" >"$profiles/sound_tacho_5.wav"
-start_drovana upgrade
-check "window appears" window_appears
-check "program runs in the ets2 profile" runs_in "$profiles/ets2"
-check "every file moved" test -e "$profiles/ets2/.voice-pack-made" -a -e "$profiles/ets2/sound_tacho_5.wav"
+start_drovana upgrade-ets2 --game ets2
+ets2_pid=$program_pid
+start_drovana upgrade-ats --game ats
+ats_pid=$program_pid
+shown_by() {  # pid: a window of that program is on the screen
+    local log="$tmp/upgrade-$2.log"
+    for _ in $(seq 300); do
+        xdotool search --onlyvisible --pid "$1" >/dev/null 2>&1 && return 0
+        kill -0 "$1" 2>/dev/null || { echo "ended before its window appeared" >>"$log"; return 1; }
+        sleep 0.2
+    done
+    return 1
+}
+check "the ETS2 entry's window appears" shown_by "$ets2_pid" ets2
+check "the ATS entry's window appears" shown_by "$ats_pid" ats
+program_pid=$ats_pid
+check "the ATS program runs in the ats profile" runs_in "$profiles/ats"
+check "every file moved" test -e "$profiles/ats/.voice-pack-made" -a -e "$profiles/ats/sound_tacho_5.wav"
 check "no file left in the old folder" test ! -e "$profiles/config.cfg" -a ! -e "$profiles/sound_tacho_5.wav"
-check "program saved config.cfg on SIGTERM" stop_drovana
-check "the accounts kept" contains "$profiles/ets2/config.cfg" "tacho_week_driving_time=77"
+check "the ATS program saved config.cfg on SIGTERM" stop_drovana
+program_pid=$ets2_pid
+check "the ETS2 program ended on SIGTERM" stop_drovana
+check "the accounts kept in the ats profile" contains "$profiles/ats/config.cfg" "tacho_week_driving_time=77"
+check "the ets2 profile began with the EU limits" contains "$profiles/ets2/config.cfg" "max_driving_time=540"
+cat "$tmp/upgrade-ets2.log" "$tmp/upgrade-ats.log" >"$tmp/upgrade-told.txt"
+check "the player was told where the accounts went, once" \
+    test "$(grep -cF "are now in its ATS profile, $profiles/ats" "$tmp/upgrade-told.txt")" -eq 1
 
-if [ "$failures" -gt 0 ]; then
-    for f in "$tmp"/*.log; do echo "--- $f"; cat "$f"; done >&2
-    echo "$failures checks failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+checks_end "$tmp"/*.log

@@ -7,7 +7,7 @@ namespace {
 
 TEST(FakePlatform, RecordsBlockAccessInOrderAndRefusesShortMaps) {
     FakePlatform fake;
-    fake.setTelemetry(1, 100, 0.0F, 0.0F);
+    fake.setTelemetry({.flag = 1, .clock = 100, .speed = 0.0F, .limit = 0.0F});
     {
         auto block = fake.sharedMemory.open("SCSTelemetryExample", SharedMemory::Access::Read);
         ASSERT_NE(block, nullptr);

@@ -1,6 +1,8 @@
 // The plugin in the game host: the telemetry block through events and channels, the objects'
 // life, version negotiation and the lines from Drovana. Each case runs against the built game
 // library and against the same code linked in.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <string>
@@ -319,22 +321,99 @@ TEST_P(PluginTest, LinesAreTakenWhileNoFramesRunAndShownAtTheNextFrame) {
     ExpectNoViolation(host);
 }
 
-TEST_P(PluginTest, LinesPastTheQueueAreCountedAsLost) {
-    GameHost host(plugin_.entryPoints());
-    ASSERT_EQ(host.init(), abi::kOk);
-    constexpr int kSent = 18;  // two more than the queue holds
-    for (int i = 1; i <= kSent; ++i) {
-        ASSERT_TRUE(SendLine("line " + std::to_string(i)));
-        std::this_thread::sleep_for(130ms);
+// While no frames run, lines wait in the queue. Past its 16 lines, the oldest report goes as a
+// whole, so that the newest lines survive and no report is shown in part; a run of lines longer
+// than the queue loses its oldest. Drovana sends a report's lines 120 ms apart, the next one
+// at least 240 ms later.
+struct QueueCase {
+    const char* name;
+    std::vector<int> reports;  // lines in each
+    std::vector<std::string> shown;
+    int lost;
+};
+
+std::vector<std::string> Lines(int report, int from, int to) {
+    std::vector<std::string> lines;
+    for (int i = from; i <= to; ++i) {
+        lines.push_back("report " + std::to_string(report) + " line " + std::to_string(i));
     }
-    host.frame();
-    const auto shown = ShownLines(host);
-    ASSERT_EQ(shown.size(), 16U);
-    EXPECT_EQ(shown.front(), "line 1");
-    EXPECT_EQ(shown.back(), "line 16");
-    const auto lines = host.logLines();
-    EXPECT_EQ(lines.back().type, abi::kLogWarning);
-    EXPECT_EQ(lines.back().text, "drovana-telemetry: 2 lines from Drovana were lost");
+    return lines;
+}
+
+std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+TEST_P(PluginTest, LinesPastTheQueueDropTheOldestWholeReports) {
+    const QueueCase cases[] = {
+        {.name = "a run longer than the queue keeps its newest lines",
+         .reports = {18},
+         .shown = Lines(1, 3, 18),
+         .lost = 2},
+        {.name = "whole reports go, the newest stay",
+         .reports = {5, 5, 5, 5},
+         .shown = Joined({Lines(2, 1, 5), Lines(3, 1, 5), Lines(4, 1, 5)}),
+         .lost = 5},
+        {.name = "a short report goes before a longer one is cut",
+         .reports = {2, 15},
+         .shown = Lines(2, 1, 15),
+         .lost = 2},
+    };
+    for (const QueueCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameHost host(plugin_.entryPoints());
+        ASSERT_EQ(host.init(), abi::kOk);
+        for (std::size_t report = 0; report < c.reports.size(); ++report) {
+            if (report > 0) {
+                std::this_thread::sleep_for(500ms);
+            }
+            for (int line = 1; line <= c.reports[report]; ++line) {
+                const int number = static_cast<int>(report) + 1;
+                ASSERT_TRUE(SendLine(Lines(number, line, line).front()));
+                std::this_thread::sleep_for(100ms);
+            }
+        }
+        host.frame();
+        EXPECT_EQ(ShownLines(host), c.shown);
+        const auto lines = host.logLines();
+        EXPECT_EQ(lines.back().type, abi::kLogWarning);
+        EXPECT_EQ(lines.back().text,
+                  "drovana-telemetry: " + std::to_string(c.lost) + " lines from Drovana were lost");
+        host.shutdown();
+        ExpectNoViolation(host);
+    }
+}
+
+// Any process of the player's user can signal "ready" as fast as it likes: a frame still shows
+// at most the queue's 16 lines, and only those that had come when it began, however slow the
+// game's log.
+TEST_P(PluginTest, AFloodOfLinesCannotHoldAFrame) {
+    const auto slowLog = [](const gamehost::LogLine&) { std::this_thread::sleep_for(100us); };
+    GameHost host(plugin_.entryPoints(), {}, slowLog);
+    ASSERT_EQ(host.init(), abi::kOk);
+    std::atomic<bool> flooding{true};
+    std::atomic<int> sent{0};
+    std::thread flood([&] {
+        while (flooding) {
+            SendLine("flood " + std::to_string(sent++));
+        }
+    });
+    std::size_t mostInOneFrame = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        const std::size_t before = host.logLines().size();
+        host.frame();
+        mostInOneFrame = std::max(mostInOneFrame, host.logLines().size() - before);
+        std::this_thread::sleep_for(10ms);
+    }
+    flooding = false;
+    flood.join();
+    EXPECT_GT(sent.load(), 100) << "the flood was too slow to show anything";
+    EXPECT_FALSE(ShownLines(host).empty());
+    EXPECT_LE(mostInOneFrame, 16U + 1U) << "16 lines and the warning at the most";
     host.shutdown();
     ExpectNoViolation(host);
 }

@@ -71,6 +71,51 @@ TEST_P(PluginTest, LeftoversOfACrashedGameAreTakenOver) {
     ExpectNoViolation(host);
 }
 
+// Another process of the player's user may shrink any of the four files (a tool opening one with
+// O_TRUNC is enough): the game goes on, and its next frame writes the whole block again.
+TEST_P(PluginTest, ObjectsShrunkByAnotherProcessDoNotEndTheGame) {
+    GameHost host(plugin_.entryPoints());
+    ASSERT_EQ(host.init(), abi::kOk);
+    host.setPaused(false);
+    host.frame();
+    for (const char* file : {"SCSTelemetryExample", "SCSTelemetryLogInput", "sem.SCSMemoryReady",
+                             "sem.SCSMemoryComplete"}) {
+        ASSERT_EQ(::truncate(("/dev/shm/" + std::string(file)).c_str(), 0), 0) << file;
+    }
+    host.setClock(4321);
+    host.runFrames(200ms, 10ms);  // the worker looks at the shrunk signal meanwhile
+    const std::string block = ReadFileBytes("/dev/shm/SCSTelemetryExample");
+    ASSERT_EQ(block.size(), 98U);
+    EXPECT_EQ(block[0], 1);
+    EXPECT_EQ(block.substr(41, 4), std::string("\xE1\x10\0\0", 4)) << "the clock, 4321";
+    EXPECT_FALSE(SendLine("no block to take it")) << "a shrunk message block takes no line";
+    host.shutdown();
+    EXPECT_FALSE(AnyGameLinkObject());
+    ExpectNoViolation(host);
+}
+
+// A game started while another still runs takes the names over; when the first one ends, it
+// removes only what it made, and the new game keeps its link.
+TEST_P(PluginTest, ShutdownLeavesTheObjectsOfAGameStartedSince) {
+    GameHost first(plugin_.entryPoints());
+    ASSERT_EQ(first.init(), abi::kOk);
+    ChildProcess second({DROVANA_GAME_HOST, "--script", "-", DROVANA_PLUGIN_FILE}, {},
+                        {.pipeStdin = true, .stderrFile = "", .workingDirectory = ""});
+    ASSERT_TRUE(second.waitForLine("the game link for Drovana is ready", 10s));
+    first.shutdown();
+    for (const char* file : {"SCSTelemetryExample", "SCSTelemetryLogInput", "sem.SCSMemoryReady",
+                             "sem.SCSMemoryComplete"}) {
+        EXPECT_TRUE(ObjectExists(file)) << file << " of the second game was removed";
+    }
+    second.writeStdin("quit\n");
+    second.closeStdin();
+    const auto status = second.wait(10s);
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_FALSE(AnyGameLinkObject());
+    ExpectNoViolation(first);
+}
+
 // ---- The command-line host ------------------------------------------------------------------
 
 TEST(GameHostProgramTest, PlaysFramesAndReportsTheTries) {
@@ -132,6 +177,26 @@ TEST(GameHostProgramTest, AnObjectOfAnotherUserIsNeverUsed) {
     EXPECT_EQ(StatObject("SCSTelemetryExample")->size, 6);
     std::filesystem::remove("/dev/shm/SCSTelemetryExample");
     EXPECT_FALSE(AnyGameLinkObject());
+}
+
+// Another user can fill /dev/shm. With two pages left, the plugin's blocks take them when made,
+// and init fails with the reason in the game log; no write ever finds no page (SIGBUS).
+TEST(GameHostProgramTest, AFullSharedMemoryFolderIsAnInitErrorInTheGameLog) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to mount a small /dev/shm of its own";
+    }
+    const std::string script =
+        "mount -t tmpfs -o size=64k tmpfs /dev/shm && "
+        "head -c $((14 * 4096)) /dev/zero >/dev/shm/filler && exec \"$0\" --seconds 0.1 \"$1\"";
+    ChildProcess host({"/usr/bin/unshare", "--mount", "/bin/sh", "-c", script, DROVANA_GAME_HOST,
+                       DROVANA_PLUGIN_FILE});
+    EXPECT_TRUE(
+        host.waitForLine("log error: drovana-telemetry: cannot create /SCSMemoryReady: No "
+                         "space left on device; the game link is off",
+                         10s));
+    const auto status = host.wait(10s);
+    ASSERT_TRUE(status && WIFEXITED(*status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
 }
 
 }  // namespace

@@ -9,11 +9,12 @@
 
 #include "GameHost.h"
 #include "PluginLibrary.h"
+#include "platform/GameLinkLayout.h"
 
 namespace drovana::testing {
 
-inline constexpr std::size_t kTelemetryBlockBytes = 98;
-inline constexpr std::size_t kMessageBlockBytes = 4096;
+using gamelink::kMessageBlockBytes;
+using gamelink::kTelemetryBlockBytes;
 
 // The plugin under test: the built game library loaded from its file, or the same code linked
 // into the test (with the test build's sanitizers).
@@ -81,7 +82,7 @@ void FillMessageBlock(unsigned char* block, std::string_view bytes,
 
 // Writes a message block as Drovana does (zeros, the u16 length, the bytes) and posts
 // "SCSMemoryReady" while its count is 0. `length` may differ from bytes.size() to fake a bad
-// block. False when the objects are missing.
+// block. False when the objects are missing or the message block is short.
 bool SendLine(std::string_view bytes, std::optional<std::uint16_t> length = std::nullopt);
 
 }  // namespace drovana::testing

@@ -13,7 +13,7 @@
 namespace drovana::testing {
 
 std::optional<TelemetryBlockView> TelemetryBlockView::Open() {
-    const int fd = ::shm_open("/SCSTelemetryExample", O_RDONLY, 0);
+    const int fd = ::shm_open(gamelink::kTelemetryBlock.path, O_RDONLY, 0);
     if (fd < 0) {
         return std::nullopt;
     }
@@ -49,23 +49,26 @@ bool ObjectExists(std::string_view file) {
 }
 
 bool AnyGameLinkObject() {
-    for (const char* file : {"SCSTelemetryExample", "SCSTelemetryLogInput", "sem.SCSMemoryReady",
-                             "sem.SCSMemoryComplete"}) {
-        if (ObjectExists(file)) {
-            return true;
-        }
-    }
-    return false;
+    const std::string semaphore = "sem.";
+    return ObjectExists(gamelink::kTelemetryBlock.name()) ||
+           ObjectExists(gamelink::kMessageBlock.name()) ||
+           ObjectExists(semaphore + gamelink::kReadySignal.name()) ||
+           ObjectExists(semaphore + gamelink::kCompleteSignal.name());
 }
 
 bool SendLine(std::string_view bytes, std::optional<std::uint16_t> length) {
-    const int fd = ::shm_open("/SCSTelemetryLogInput", O_RDWR, 0);
+    const int fd = ::shm_open(gamelink::kMessageBlock.path, O_RDWR, 0);
     if (fd < 0) {
         return false;
     }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_size < static_cast<off_t>(kMessageBlockBytes)) {
+        ::close(fd);
+        return false;  // as Drovana does: a short block takes no line
+    }
     void* data = ::mmap(nullptr, kMessageBlockBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     ::close(fd);
-    sem_t* ready = ::sem_open("/SCSMemoryReady", 0);
+    sem_t* ready = ::sem_open(gamelink::kReadySignal.path, 0);
     if (data == MAP_FAILED || ready == SEM_FAILED) {
         if (data != MAP_FAILED) {
             ::munmap(data, kMessageBlockBytes);

@@ -6,11 +6,12 @@
 namespace drovana::testing {
 namespace {
 
-constexpr const wchar_t* kTelemetryName = L"SCSTelemetryExample";
-constexpr const wchar_t* kMessagesName = L"SCSTelemetryLogInput";
+constexpr const char* kTelemetryName = gamelink::kTelemetryBlock.name();
+constexpr const char* kMessagesName = gamelink::kMessageBlock.name();
+constexpr const char* kReadyName = gamelink::kReadySignal.name();
 
-bool MappingExists(const wchar_t* name) {
-    HANDLE mapping = ::OpenFileMappingW(FILE_MAP_READ, FALSE, name);
+bool MappingExists(const char* name) {
+    HANDLE mapping = ::OpenFileMappingA(FILE_MAP_READ, FALSE, name);
     if (mapping != nullptr) {
         ::CloseHandle(mapping);
     }
@@ -28,7 +29,7 @@ bool EventExists(const char* name) {
 }  // namespace
 
 std::optional<TelemetryBlockView> TelemetryBlockView::Open() {
-    HANDLE mapping = ::OpenFileMappingW(FILE_MAP_READ, FALSE, kTelemetryName);
+    HANDLE mapping = ::OpenFileMappingA(FILE_MAP_READ, FALSE, kTelemetryName);
     if (mapping == nullptr) {
         return std::nullopt;
     }
@@ -49,12 +50,12 @@ TelemetryBlockView::~TelemetryBlockView() {
 
 bool AnyGameLinkObject() {
     return MappingExists(kTelemetryName) || MappingExists(kMessagesName) ||
-           EventExists("SCSMemoryReady") || EventExists("SCSMemoryComplete");
+           EventExists(kReadyName) || EventExists(gamelink::kCompleteSignal.name());
 }
 
 bool SendLine(std::string_view bytes, std::optional<std::uint16_t> length) {
-    HANDLE mapping = ::OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, kMessagesName);
-    HANDLE ready = ::OpenEventA(EVENT_MODIFY_STATE, FALSE, "SCSMemoryReady");
+    HANDLE mapping = ::OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, kMessagesName);
+    HANDLE ready = ::OpenEventA(EVENT_MODIFY_STATE, FALSE, kReadyName);
     void* view = mapping == nullptr
                      ? nullptr
                      : ::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, kMessageBlockBytes);

@@ -42,7 +42,7 @@ std::filesystem::path GeneratedPack(Pack pack) {
 
 std::string AnnouncementFor(float limitMetresPerSecond) {
     fake::FakePlatform platform;
-    platform.setTelemetry(1, 0, 0.0F, limitMetresPerSecond);
+    platform.setTelemetry({.flag = 1, .clock = 0, .speed = 0.0F, .limit = limitMetresPerSecond});
     TelemetrySnapshot snapshot;
     if (!ReadTelemetry(platform.sharedMemory, platform.sleeper, snapshot)) {
         throw std::runtime_error("the fake telemetry block was not read");

@@ -274,14 +274,15 @@ TEST_F(DesktopE2ETest, EditsTakeDigitsOnlySaveFollowsThemAndEscWorksFromAnEdit) 
         << "Esc in an edit did not hide the window";
 }
 
-// No plugin: the game in front and no telemetry block. The notice is logged once, with a time
-// stamp, however many ticks see the game in front.
+// No plugin: the game in front and no telemetry block. After the game's grace of 30 s the notice
+// is logged once, with a time stamp, however many ticks see the game in front.
 TEST_F(DesktopE2ETest, GameInFrontWithoutTelemetryLogsThePluginNoticeOnce) {
     simulator_.reset();
     const fs::path log = folder_ / "drovana.log";
     Program program(folder_ / "first", log);
     ASSERT_NE(program.waitForWindow(kMainTitle), nullptr);
     focusGame();
+    const auto focused = std::chrono::steady_clock::now();
     const auto notices = [&] {
         const std::string text = ReadFileBytes(log.string());
         int count = 0;
@@ -291,7 +292,8 @@ TEST_F(DesktopE2ETest, GameInFrontWithoutTelemetryLogsThePluginNoticeOnce) {
         }
         return count;
     };
-    ASSERT_TRUE(WaitFor([&] { return notices() > 0; }, 20s)) << ReadFileBytes(log.string());
+    ASSERT_TRUE(WaitFor([&] { return notices() > 0; }, 60s)) << ReadFileBytes(log.string());
+    EXPECT_GE(std::chrono::steady_clock::now() - focused, 27s) << "no grace for the game";
     TitledWindow::pump(3s);
     EXPECT_EQ(notices(), 1) << ReadFileBytes(log.string());
     EXPECT_NE(ReadFileBytes(log.string())

@@ -31,6 +31,7 @@ constexpr std::string_view kUsage =
     "  --game eut2|ats     the game's id (default eut2)\n"
     "  --script FILE       commands from FILE ('-': standard input) instead of --seconds\n"
     "  --live              frames go on while the next command is awaited\n"
+    "  --window TITLE      shows a window with this title, in front, as the game's\n"
     "  --help              this text\n"
     "\n"
     "Commands, one a line ('#' starts a comment):\n"
@@ -205,6 +206,9 @@ std::optional<SessionOptions> ParseSessionOptions(int argc, char** argv, int& ex
             options.host.gameId = value;
             options.host.gameName =
                 value == "ats" ? "American Truck Simulator" : "Euro Truck Simulator 2";
+        } else if (option == "--window") {
+            valid = !value.empty();
+            options.windowTitle = value;
         } else if (option == "--script") {
             options.scriptPath = value;
         } else {

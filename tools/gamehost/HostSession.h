@@ -22,8 +22,9 @@ struct SessionOptions {
     bool started = false;
     double seconds = 2.0;
     std::chrono::milliseconds frameInterval{20};
-    std::string scriptPath;  // "-" for standard input; empty: play `seconds` of frames
-    bool live = false;       // frames go on while a command is awaited
+    std::string scriptPath;   // "-" for standard input; empty: play `seconds` of frames
+    bool live = false;        // frames go on while a command is awaited
+    std::string windowTitle;  // shown as the game's window while the host runs; empty: none
 };
 
 // drovana-game-host's options; nullopt after --help (exitCode 0) or a bad option (exitCode 2).

@@ -16,18 +16,22 @@ namespace {
 constexpr std::string_view kProgram = "drovana-plugin";
 
 constexpr std::string_view kUsage =
-    R"(Usage: drovana-plugin status|install|remove [--game ets2|ats|all] [--path GAME_FOLDER]
+    R"(Usage: drovana-plugin status|install|update|remove [--game ets2|ats|all]
+                      [--path GAME_FOLDER]
 
 Puts Drovana's telemetry plugin into Euro Truck Simulator 2 and American Truck
 Simulator, so that the game tells Drovana its clock and speed.
 
 Commands:
-  status    list each game found, its folder, and which of Drovana's plugin files
-            it has, in which version
-  install   copy libdrovana-telemetry.so into bin/linux_x64/plugins and
-            drovana-telemetry.dll into bin/win_x64/plugins of each game (the
-            Windows game, also under Proton, loads the .dll); an older copy is
-            replaced, every other file is left alone
+  status    list each game found, its folder, and which of Drovana's plugin
+            files it has, in which version
+  install   copy libdrovana-telemetry.so into bin/linux_x64/plugins (unless only
+            the Windows game is there) and drovana-telemetry.dll into
+            bin/win_x64/plugins of each game (the Windows game, also under
+            Proton, loads the .dll); an older copy is replaced, every other file
+            is left alone; ends with a summary of what each game got
+  update    replace older copies of Drovana's plugin where they are installed;
+            installs nothing new
   remove    remove those two files, and nothing else
 
 Options:
@@ -40,10 +44,11 @@ The games are found through Steam: its libraries in steamapps/libraryfolders.vdf
 and each game's steamapps/appmanifest_227300.acf (Euro Truck Simulator 2) or
 appmanifest_270880.acf (American Truck Simulator). Looked for on Linux in
 ~/.local/share/Steam, ~/.steam/steam and the Flatpak and Snap Steam folders; on
-Windows in the folder Steam has registered.
+Windows in the folder Steam has registered. One drovana-plugin at a time changes
+a game; another one waits until it has finished.
 
-Exit status: 0 done; 1 failed (nothing changed in that game); 2 wrong usage;
-3 (status) a game found lacks this version's plugin.
+Exit status: 0 done; 1 failed (the summary says for which game, and how to fix
+it); 2 wrong usage; 3 (status) a game found lacks this version's plugin.
 )";
 
 struct Options {
@@ -109,10 +114,10 @@ std::optional<UsageError> ParseArguments(const std::vector<std::string>& args, O
         }
     }
     if (options.command.empty()) {
-        return UsageError{"which command: status, install or remove?"};
+        return UsageError{"which command: status, install, update or remove?"};
     }
     if (options.command != "status" && options.command != "install" &&
-        options.command != "remove") {
+        options.command != "update" && options.command != "remove") {
         return UsageError{"unknown command: " + options.command};
     }
     if (options.game != "all" && FindGame(options.game) == nullptr) {
@@ -142,6 +147,14 @@ std::string Joined(const std::vector<fs::path>& paths) {
     return text.empty() ? "none" : text;
 }
 
+// How one game came out of install, update or remove, for the summary at the end.
+struct GameOutcome {
+    const Game* game = nullptr;
+    std::string text;
+    std::string fix;
+    bool ok = true;
+};
+
 class Command {
 public:
     Command(const Options& options, const InstallerSetup& setup, std::ostream& out,
@@ -159,11 +172,27 @@ public:
         if (options_.command == "remove") {
             return Remove(games);
         }
+        if (options_.command == "update") {
+            return Update(games);
+        }
         return Install(games);
     }
 
 private:
     void Error(const std::string& message) { err_ << kProgram << ": " << message << '\n'; }
+
+    bool Quiet() const { return options_.command == "update"; }
+
+    std::string WhereSearched(const SteamSearch& search) const {
+        std::string where = search.libraries.empty()
+                                ? "no Steam library found"
+                                : "Steam libraries searched: " + Joined(search.libraries);
+        if (!search.missingLibraries.empty()) {
+            where += "; listed by Steam but missing (a disk not mounted?): " +
+                     Joined(search.missingLibraries);
+        }
+        return where;
+    }
 
     bool FindGames(std::vector<FoundGame>& games) {
         if (options_.path) {
@@ -175,24 +204,28 @@ private:
             Error("warning: " + warning);
         }
         games = std::move(search.games);
-        std::vector<const Game*> missing;
+        const std::string where = WhereSearched(search);
         for (const Game* game : wanted) {
             const bool found = std::any_of(games.begin(), games.end(),
                                            [&](const FoundGame& f) { return f.game == game; });
-            if (!found) {
-                missing.push_back(game);
+            if (found) {
+                continue;
             }
-        }
-        const std::string where = search.libraries.empty()
-                                      ? "no Steam library found"
-                                      : "Steam libraries searched: " + Joined(search.libraries);
-        for (const Game* game : missing) {
             const std::string line = std::string(game->name) + " was not found (" + where + ")";
             if (games.empty()) {
                 Error(line);
-            } else {
+            } else if (!Quiet()) {
                 out_ << line << "\n\n";
             }
+            notFound_.push_back(
+                {game, "not found, nothing done",
+                 search.missingLibraries.empty()
+                     ? "if it is installed, give its folder: drovana-plugin " + options_.command +
+                           " --path GAME_FOLDER"
+                     : "mount the missing Steam library and run this again, or give the game's "
+                       "folder: drovana-plugin " +
+                           options_.command + " --path GAME_FOLDER",
+                 true});
         }
         if (games.empty()) {
             Error("give the game's folder with --path GAME_FOLDER");
@@ -222,12 +255,21 @@ private:
                   options_.game + " names");
             return false;
         }
-        games.push_back({game, folder, SteamKind::Native});
+        games.push_back(DescribeGameFolder(*game, folder, SteamKind::Native));
         return true;
     }
 
     void GameHeading(const FoundGame& game) {
         out_ << game.game->name << ": " << Utf8(game.folder) << '\n';
+    }
+
+    // Only the Windows game is in the folder: it has no use for the .so.
+    bool WindowsOnly(const FoundGame& game) const {
+        return setup_.linuxHost && game.windowsBuild && !game.nativeBuild;
+    }
+
+    bool NeededIn(const FoundGame& game, const PluginFile& file) const {
+        return !(file.forNativeGame && WindowsOnly(game));
     }
 
     void FlatpakNote(const FoundGame& game) {
@@ -238,6 +280,21 @@ private:
                 "memory from Drovana. If Drovana shows \"Telemetry is not working!\" while you "
                 "drive, allow it with: flatpak override --user --device=shm "
                 "com.valvesoftware.Steam\n";
+    }
+
+    void ProtonNote(const FoundGame& game) {
+        if (!setup_.linuxHost) {
+            return;
+        }
+        if (!game.protonPrefix.empty()) {
+            out_ << "  Proton: this game has a Proton prefix (" << Utf8(game.protonPrefix)
+                 << "). Run under Proton, the Windows game loads drovana-telemetry.dll, which "
+                    "publishes to this Drovana as well: start Drovana from the menu and play.\n";
+        } else if (WindowsOnly(game)) {
+            out_ << "  Proton: only the Windows game is in this folder. It loads "
+                    "drovana-telemetry.dll, which under Proton publishes to this Drovana as "
+                    "well; the native Linux plugin is not needed here.\n";
+        }
     }
 
     // The files this Drovana has to install: a game is complete without the others.
@@ -263,11 +320,15 @@ private:
         for (const FoundGame& game : games) {
             GameHeading(game);
             for (const PluginFile* file : setup_.neededFiles) {
+                if (!NeededIn(game, *file)) {
+                    continue;
+                }
                 const bool current = StatusLine(InspectPlugin(game.folder, *file));
                 const bool counts =
                     std::find(shipped.begin(), shipped.end(), file) != shipped.end();
                 complete = complete && (current || !counts);
             }
+            ProtonNote(game);
             FlatpakNote(game);
             out_ << '\n';
         }
@@ -281,6 +342,10 @@ private:
 
     bool StatusLine(const InstalledPlugin& plugin) {
         out_ << "  " << plugin.file->folder << '/' << plugin.file->name << ": ";
+        if (!plugin.unknownBecause.empty()) {
+            out_ << "cannot be looked at: " << plugin.unknownBecause << '\n';
+            return false;
+        }
         if (!plugin.present) {
             out_ << "not installed\n";
             return false;
@@ -302,15 +367,36 @@ private:
         return true;
     }
 
-    int Remove(const std::vector<FoundGame>& games) {
-        bool ok = true;
-        for (const FoundGame& game : games) {
-            GameHeading(game);
-            const FolderResult result = RemovePlugins(game.folder);
-            PrintResult(game, result);
-            ok = ok && result.ok;
+    std::unique_ptr<FolderLock> LockGame(const FoundGame& game) {
+        if (!setup_.lockGameFolder) {
+            return nullptr;
         }
-        return ok ? kExitOk : kExitFailed;
+        // update prints only what it changed: its note goes with the warnings.
+        std::ostream& note = Quiet() ? err_ : out_;
+        return setup_.lockGameFolder(game.folder, [&] {
+            note << "  another drovana-plugin is changing " << game.game->name
+                 << "; waiting until it has finished\n"
+                 << std::flush;
+        });
+    }
+
+    // How to get past a folder that refused the change.
+    std::string FixFor(const FoundGame& game, const FolderResult& result) const {
+        const std::string again =
+            "drovana-plugin " + options_.command + " --path '" + Utf8(game.folder) + "'";
+        const std::string owner =
+            setup_.ownerOf && !result.failedIn.empty() ? setup_.ownerOf(result.failedIn) : "";
+        if (owner.empty()) {
+            return "mend the cause above, then run: " + again;
+        }
+        const std::string folder = "'" + Utf8(result.failedIn) + "'";
+        if (owner == setup_.user) {
+            return folder + " is yours: make it writable (chmod u+w " + folder +
+                   ") or free some space, then run: " + again;
+        }
+        const std::string asOwner = owner == "root" ? "sudo " : "sudo -u " + owner + " ";
+        return folder + " belongs to the user " + owner + ": run it as that user: " + asOwner +
+               again;
     }
 
     void PrintResult(const FoundGame& game, const FolderResult& result) {
@@ -322,6 +408,43 @@ private:
             }
         }
         out_ << '\n';
+    }
+
+    GameOutcome Failure(const FoundGame& game, const FolderResult& result,
+                        const std::string& what) const {
+        std::string why;
+        for (const std::string& line : result.lines) {
+            why += (why.empty() ? ": " : "; ") + line;
+        }
+        return {game.game, "FAILED, " + what + why, FixFor(game, result), false};
+    }
+
+    int Summary(std::vector<GameOutcome> outcomes) {
+        outcomes.insert(outcomes.end(), notFound_.begin(), notFound_.end());
+        out_ << "Summary:\n";
+        bool ok = true;
+        for (const GameOutcome& outcome : outcomes) {
+            out_ << "  " << outcome.game->name << ": " << outcome.text << '\n';
+            if (!outcome.fix.empty()) {
+                out_ << "    to fix: " << outcome.fix << '\n';
+            }
+            ok = ok && outcome.ok;
+        }
+        return ok ? kExitOk : kExitFailed;
+    }
+
+    int Remove(const std::vector<FoundGame>& games) {
+        std::vector<GameOutcome> outcomes;
+        for (const FoundGame& game : games) {
+            GameHeading(game);
+            const std::unique_ptr<FolderLock> lock = LockGame(game);
+            const FolderResult result = RemovePlugins(game.folder);
+            PrintResult(game, result);
+            outcomes.push_back(
+                result.ok ? GameOutcome{game.game, "Drovana's plugin is not in it", "", true}
+                          : Failure(game, result, "Drovana's plugin may be left"));
+        }
+        return Summary(outcomes);
     }
 
     bool FindSources(std::vector<PluginSource>& sources) {
@@ -359,7 +482,7 @@ private:
         for (const PluginFile* file : setup_.neededFiles) {
             const bool have = std::any_of(sources.begin(), sources.end(),
                                           [&](const PluginSource& s) { return s.file == file; });
-            if (!have) {
+            if (!have && !Quiet()) {
                 Error("warning: this Drovana has no " + std::string(file->name) + " (in " +
                       Utf8(folder) + "), so " + std::string(file->loadedBy) + " gets no plugin");
             }
@@ -367,34 +490,100 @@ private:
         return true;
     }
 
+    std::vector<PluginSource> SourcesFor(const FoundGame& game,
+                                         const std::vector<PluginSource>& sources) const {
+        std::vector<PluginSource> wanted;
+        for (const PluginSource& source : sources) {
+            if (NeededIn(game, *source.file)) {
+                wanted.push_back(source);
+            }
+        }
+        return wanted;
+    }
+
+    std::string DoneText(const FoundGame& game, const std::vector<PluginSource>& sources) const {
+        std::string text = "done, it has this Drovana's plugin (version " + setup_.version + ")";
+        if (WindowsOnly(game) || !game.protonPrefix.empty()) {
+            text += "; under Proton its drovana-telemetry.dll publishes to this Drovana as well";
+        }
+        const bool dllOnly = std::none_of(sources.begin(), sources.end(),
+                                          [](const auto& s) { return s.file->forNativeGame; });
+        if (dllOnly && !WindowsOnly(game) && setup_.linuxHost) {
+            text += "; the native Linux game gets no plugin from this Drovana";
+        }
+        return text +
+               ". At its next start the game shows a notice about its SDK and the plugin: "
+               "confirm it, and the plugin loads.";
+    }
+
     int Install(const std::vector<FoundGame>& games) {
         std::vector<PluginSource> sources;
         if (!FindSources(sources)) {
             return kExitFailed;
         }
-        bool ok = true;
-        bool any = false;
+        std::vector<GameOutcome> outcomes;
         for (const FoundGame& game : games) {
             GameHeading(game);
-            const FolderResult result = InstallPlugins(game.folder, sources);
+            const std::unique_ptr<FolderLock> lock = LockGame(game);
+            const std::vector<PluginSource> wanted = SourcesFor(game, sources);
+            const FolderResult result = InstallPlugins(game.folder, wanted);
             PrintResult(game, result);
             if (result.ok) {
+                ProtonNote(game);
                 FlatpakNote(game);
+                outcomes.push_back({game.game, DoneText(game, wanted), "", true});
+            } else {
+                outcomes.push_back(Failure(game, result, "it did not get this Drovana's plugin"));
             }
-            ok = ok && result.ok;
-            any = any || result.ok;
         }
-        if (any) {
-            out_ << "At its next start the game shows a notice about its SDK and the plugin: "
-                    "confirm it, and the plugin loads.\n";
+        return Summary(outcomes);
+    }
+
+    // Our copies of another, older version in this game.
+    std::vector<PluginSource> OlderCopies(const FoundGame& game,
+                                          const std::vector<PluginSource>& sources) const {
+        std::vector<PluginSource> older;
+        for (const PluginSource& source : sources) {
+            const InstalledPlugin installed = InspectPlugin(game.folder, *source.file);
+            if (!installed.version.empty() && IsOlderVersion(installed.version, source.version)) {
+                older.push_back(source);
+            }
         }
-        return ok ? kExitOk : kExitFailed;
+        return older;
+    }
+
+    // Prints only what it replaced or could not replace: nothing when every game is current.
+    int Update(const std::vector<FoundGame>& games) {
+        std::vector<PluginSource> sources;
+        if (!FindSources(sources)) {
+            return kExitFailed;
+        }
+        std::vector<GameOutcome> outcomes;
+        for (const FoundGame& game : games) {
+            const std::unique_ptr<FolderLock> lock = LockGame(game);
+            const std::vector<PluginSource> older = OlderCopies(game, sources);
+            if (older.empty()) {
+                continue;
+            }
+            GameHeading(game);
+            const FolderResult result = InstallPlugins(game.folder, older);
+            PrintResult(game, result);
+            outcomes.push_back(result.ok
+                                   ? GameOutcome{game.game,
+                                                 "updated to this Drovana's plugin (version " +
+                                                     setup_.version + ")",
+                                                 "", true}
+                                   : Failure(game, result, "it keeps its older plugin"));
+        }
+        notFound_.clear();
+        return outcomes.empty() ? kExitOk : Summary(outcomes);
     }
 
     const Options& options_;
     const InstallerSetup& setup_;
     std::ostream& out_;
     std::ostream& err_;
+    std::vector<GameOutcome> notFound_;
 };
 
 }  // namespace

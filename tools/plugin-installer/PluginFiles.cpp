@@ -1,5 +1,6 @@
 #include "PluginFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <random>
@@ -18,8 +19,8 @@ constexpr std::string_view kVersionMark = "drovana-telemetry-version: ";
 constexpr std::size_t kMaxVersionLength = 64;
 
 constexpr std::array<PluginFile, 2> kPluginFiles{{
-    {"libdrovana-telemetry.so", "bin/linux_x64/plugins", "the native Linux game"},
-    {"drovana-telemetry.dll", "bin/win_x64/plugins", "the Windows game (also under Proton)"},
+    {"libdrovana-telemetry.so", "bin/linux_x64/plugins", "the native Linux game", true},
+    {"drovana-telemetry.dll", "bin/win_x64/plugins", "the Windows game (also under Proton)", false},
 }};
 
 bool IsVersionCharacter(char c) {
@@ -123,7 +124,8 @@ public:
             fs::rename(staged.temporary, staged.target, error);
             if (error) {
                 Fail(RelativeName(*staged.source->file),
-                     "could not be put in place: " + Describe(error) + " (is the game running?)");
+                     "could not be put in place: " + Describe(error) + InUseHint(error),
+                     staged.target.parent_path());
                 Undo();
                 return Failed();
             }
@@ -137,19 +139,43 @@ public:
     }
 
 private:
-    bool Fail(const std::string& what, const std::string& why) {
+    bool Fail(const std::string& what, const std::string& why, const fs::path& where) {
         error_ = what + ": " + why;
+        failedIn_ = where;
         return false;
     }
 
-    FolderResult Failed() const { return FolderResult{false, {error_ + "; nothing changed"}}; }
+    // Says what the failed install leaves: a copy renamed into place before the failure stays
+    // (the older copy it replaced is gone), anything else is as before.
+    FolderResult Failed() const {
+        std::string changed;
+        for (const Staged& staged : staged_) {
+            if (staged.renamed && staged.replaces) {
+                changed += (changed.empty() ? "" : ", ") + RelativeName(*staged.source->file);
+            }
+        }
+        if (changed.empty()) {
+            return FolderResult{false, {error_ + "; nothing changed"}, failedIn_};
+        }
+        return FolderResult{false,
+                            {error_ + "; " + changed + " already has version " +
+                             staged_.front().source->version + ", the rest is unchanged"},
+                            failedIn_};
+    }
+
+    // A file the running game holds open cannot be replaced on Windows.
+    static std::string InUseHint(const std::error_code& error) {
+        return error == std::errc::permission_denied || error == std::errc::device_or_resource_busy
+                   ? " (is the game running?)"
+                   : "";
+    }
 
     bool Stage(const PluginSource& source) {
         const std::string name = RelativeName(*source.file);
         std::string bytes;
         std::string error;
         if (!ReadWholeFile(source.path, kMaxPluginBytes, bytes, error)) {
-            return Fail(Utf8(source.path), error);
+            return Fail(Utf8(source.path), error, source.path.parent_path());
         }
         const fs::path folder = game_ / PathFromUtf8(source.file->folder);
         std::vector<fs::path> missing = MissingFolders(folder);
@@ -157,8 +183,9 @@ private:
         fs::create_directories(folder, code);
         created_.insert(created_.end(), missing.begin(), missing.end());
         if (code || !fs::is_directory(folder, code)) {
+            const fs::path refusing = missing.empty() ? folder : missing.back().parent_path();
             return Fail(std::string(source.file->folder),
-                        code ? Describe(code) : std::string("is not a folder"));
+                        code ? Describe(code) : std::string("is not a folder"), refusing);
         }
         RemoveStaleTemporaries(folder, *source.file);
         Staged staged;
@@ -169,12 +196,12 @@ private:
         staged.replaces = old.present;
         staged.oldVersion = old.version;
         if (fs::is_directory(staged.target, code)) {
-            return Fail(name, "is a folder; remove it first");
+            return Fail(name, "is a folder; remove it first", folder);
         }
         if (!WriteWholeFile(staged.temporary, bytes, error)) {
             std::error_code ignored;
             fs::remove(staged.temporary, ignored);
-            return Fail(name, error);
+            return Fail(name, error, folder);
         }
         staged_.push_back(staged);
         return true;
@@ -215,6 +242,7 @@ private:
     std::vector<Staged> staged_;
     std::vector<fs::path> created_;
     std::string error_;
+    fs::path failedIn_;
 };
 
 }  // namespace
@@ -225,6 +253,43 @@ const std::array<PluginFile, 2>& OurPluginFiles() {
 
 fs::path PluginPath(const fs::path& gameFolder, const PluginFile& file) {
     return gameFolder / PathFromUtf8(file.folder) / PathFromUtf8(file.name);
+}
+
+bool IsOlderVersion(std::string_view a, std::string_view b) {
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            std::size_t endA = i;
+            std::size_t endB = j;
+            while (endA < a.size() && isDigit(a[endA])) {
+                ++endA;
+            }
+            while (endB < b.size() && isDigit(b[endB])) {
+                ++endB;
+            }
+            std::string_view numberA = a.substr(i, endA - i);
+            std::string_view numberB = b.substr(j, endB - j);
+            numberA.remove_prefix(std::min(numberA.find_first_not_of('0'), numberA.size()));
+            numberB.remove_prefix(std::min(numberB.find_first_not_of('0'), numberB.size()));
+            if (numberA.size() != numberB.size()) {
+                return numberA.size() < numberB.size();
+            }
+            if (numberA != numberB) {
+                return numberA < numberB;
+            }
+            i = endA;
+            j = endB;
+        } else {
+            if (a[i] != b[j]) {
+                return a[i] < b[j];
+            }
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
 }
 
 std::string FindVersionMark(std::string_view bytes) {
@@ -248,7 +313,12 @@ InstalledPlugin InspectPlugin(const fs::path& gameFolder, const PluginFile& file
     installed.file = &file;
     const fs::path path = PluginPath(gameFolder, file);
     std::error_code error;
-    installed.present = fs::exists(fs::symlink_status(path, error));
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (!fs::status_known(status)) {
+        installed.unknownBecause = Describe(error);
+        return installed;
+    }
+    installed.present = fs::exists(status);
     if (!installed.present) {
         return installed;
     }
@@ -272,7 +342,16 @@ FolderResult RemovePlugins(const fs::path& gameFolder) {
         RemoveStaleTemporaries(folder, file);
         const fs::path path = folder / PathFromUtf8(file.name);
         std::error_code error;
-        if (!fs::exists(fs::symlink_status(path, error))) {
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (!fs::status_known(status)) {
+            result.ok = false;
+            result.lines.push_back(
+                std::string(file.folder) + " is there, but cannot be searched (" + Describe(error) +
+                "), so whether " + std::string(file.name) + " is in it cannot be told; left alone");
+            result.failedIn = folder;
+            continue;
+        }
+        if (!fs::exists(status)) {
             result.lines.push_back(RelativeName(file) + ": not installed");
             continue;
         }
@@ -286,6 +365,7 @@ FolderResult RemovePlugins(const fs::path& gameFolder) {
             result.ok = false;
             result.lines.push_back(RelativeName(file) +
                                    ": could not be removed: " + Describe(error));
+            result.failedIn = folder;
             continue;
         }
         result.lines.push_back(RelativeName(file) + ": removed");

@@ -12,6 +12,7 @@ struct PluginFile {
     std::string_view name;
     std::string_view folder;  // inside the game folder, with '/'
     std::string_view loadedBy;
+    bool forNativeGame = false;  // loaded by the native Linux game only
 };
 
 // libdrovana-telemetry.so for the native Linux game, drovana-telemetry.dll for the Windows game
@@ -24,11 +25,18 @@ std::filesystem::path PluginPath(const std::filesystem::path& gameFolder, const 
 // when there is no such mark.
 std::string FindVersionMark(std::string_view bytes);
 
+// Whether version `a` comes before `b`: numbers compared as numbers, other parts as texts
+// ("1.7.0" < "1.7.1" < "1.10.0").
+bool IsOlderVersion(std::string_view a, std::string_view b);
+
 struct InstalledPlugin {
     const PluginFile* file = nullptr;
     bool present = false;
     bool readable = false;
     std::string version;  // empty: present but without a version mark, or not readable
+    // Set when the plugin's folder cannot be searched, so that whether the file is there cannot
+    // be told: the system's reason.
+    std::string unknownBecause;
 };
 
 InstalledPlugin InspectPlugin(const std::filesystem::path& gameFolder, const PluginFile& file);
@@ -42,6 +50,7 @@ struct PluginSource {
 struct FolderResult {
     bool ok = true;
     std::vector<std::string> lines;  // what was done, one line per file, or what went wrong
+    std::filesystem::path failedIn;  // the folder in which the failing step was refused
 };
 
 // Copies each source into the game folder: every new file is written beside its final name

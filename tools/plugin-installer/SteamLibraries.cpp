@@ -53,6 +53,8 @@ public:
              LibrariesListedIn(root.path / "steamapps" / "libraryfolders.vdf")) {
             if (IsFolder(path / "steamapps")) {
                 AddLibrary(path, root.kind);
+            } else {
+                AddMissingLibrary(path);
             }
         }
     }
@@ -73,6 +75,17 @@ private:
             FindGameIn(path, kind, *game);
         }
         return true;
+    }
+
+    void AddMissingLibrary(const fs::path& path) {
+        const fs::path identity = Identity(path);
+        std::vector<fs::path>& missing = result_.missingLibraries;
+        const bool seen = std::any_of(libraries_.begin(), libraries_.end(),
+                                      [&](const Library& l) { return l.path == identity; }) ||
+                          std::find(missing.begin(), missing.end(), path) != missing.end();
+        if (!seen) {
+            missing.push_back(path);
+        }
     }
 
     bool ReadDocument(const fs::path& file, KeyValueDocument& document) {
@@ -159,7 +172,7 @@ private:
                                        ", but the game is not there (not downloaded yet?)");
             return;
         }
-        result_.games.push_back({&game, folder, kind});
+        result_.games.push_back(DescribeGameFolder(game, folder, kind));
     }
 
     const std::vector<const Game*>& wanted_;
@@ -182,14 +195,47 @@ const Game* FindGame(std::string_view id) {
     return nullptr;
 }
 
+namespace {
+
+bool HasNativeBuild(const fs::path& folder, const Game& game) {
+    return IsFile(folder / "bin" / "linux_x64" / PathFromUtf8(game.linuxExecutable));
+}
+
+bool HasWindowsBuild(const fs::path& folder, const Game& game) {
+    return IsFile(folder / "bin" / "win_x64" / PathFromUtf8(game.windowsExecutable));
+}
+
+}  // namespace
+
 const Game* IdentifyGameFolder(const fs::path& folder) {
     for (const Game& game : kGames) {
-        if (IsFile(folder / "bin" / "linux_x64" / PathFromUtf8(game.linuxExecutable)) ||
-            IsFile(folder / "bin" / "win_x64" / PathFromUtf8(game.windowsExecutable))) {
+        if (HasNativeBuild(folder, game) || HasWindowsBuild(folder, game)) {
             return &game;
         }
     }
     return nullptr;
+}
+
+FoundGame DescribeGameFolder(const Game& game, const fs::path& folder, SteamKind kind) {
+    FoundGame found;
+    found.game = &game;
+    found.folder = folder;
+    found.kind = kind;
+    found.nativeBuild = HasNativeBuild(folder, game);
+    found.windowsBuild = HasWindowsBuild(folder, game);
+    fs::path normal = folder.lexically_normal();
+    if (!normal.has_filename()) {
+        normal = normal.parent_path();
+    }
+    const fs::path common = normal.parent_path();
+    const fs::path steamapps = common.parent_path();
+    if (common.filename() == "common" && steamapps.filename() == "steamapps") {
+        const fs::path prefix = steamapps / "compatdata" / PathFromUtf8(game.appId) / "pfx";
+        if (IsFolder(prefix)) {
+            found.protonPrefix = prefix;
+        }
+    }
+    return found;
 }
 
 std::vector<SteamRoot> LinuxSteamRoots(const fs::path& home, const fs::path& xdgDataHome) {

@@ -38,11 +38,22 @@ struct FoundGame {
     const Game* game = nullptr;
     std::filesystem::path folder;
     SteamKind kind = SteamKind::Native;
+    bool nativeBuild = false;   // the Linux program in bin/linux_x64
+    bool windowsBuild = false;  // the Windows program in bin/win_x64
+    // steamapps/compatdata/<appid>/pfx beside the game's folder, where Steam runs the Windows
+    // game under Proton; empty when there is none.
+    std::filesystem::path protonPrefix;
 };
+
+// What the game's folder holds: which builds of the game, and a Proton prefix when the folder
+// lies in a Steam library (<library>/steamapps/common/<folder>).
+FoundGame DescribeGameFolder(const Game& game, const std::filesystem::path& folder, SteamKind kind);
 
 struct SteamSearch {
     std::vector<FoundGame> games;
     std::vector<std::filesystem::path> libraries;
+    // Listed in libraryfolders.vdf but not there (a disk not mounted, a library removed).
+    std::vector<std::filesystem::path> missingLibraries;
     // Files that could not be used, and why; the search goes on without them.
     std::vector<std::string> warnings;
 };

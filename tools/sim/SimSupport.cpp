@@ -1,26 +1,10 @@
 #include "SimSupport.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <limits>
 
 namespace drovana::sim {
-namespace {
-
-constexpr std::size_t kFlagOffset = 0;
-constexpr std::size_t kClockOffset = 41;
-constexpr std::size_t kSpeedOffset = 45;
-constexpr std::size_t kLimitOffset = 49;
-constexpr std::size_t kMaxLineBytes = kMessageBytes - 2;
-
-void PutU32(std::byte* block, std::size_t offset, std::uint32_t value) {
-    for (std::size_t i = 0; i < 4; ++i) {
-        block[offset + i] = static_cast<std::byte>((value >> (8 * i)) & 0xFFU);
-    }
-}
-
-}  // namespace
 
 std::uint32_t ClockValue(double minutes) {
     constexpr double kMax = std::numeric_limits<std::uint32_t>::max();
@@ -33,17 +17,14 @@ float KmhToMs(double kmh) {
 
 void WriteTelemetry(std::byte* block, std::uint8_t active, double clockMinutes, float speedMs,
                     float limitMs) {
-    block[kFlagOffset] = static_cast<std::byte>(active);
-    PutU32(block, kClockOffset, ClockValue(clockMinutes));
-    PutU32(block, kSpeedOffset, std::bit_cast<std::uint32_t>(speedMs));
-    PutU32(block, kLimitOffset, std::bit_cast<std::uint32_t>(limitMs));
+    gamelink::EncodeTelemetry(
+        {.flag = active, .clock = ClockValue(clockMinutes), .speed = speedMs, .limit = limitMs},
+        block);
 }
 
 std::string ReadGameLine(const std::byte* block) {
-    const std::size_t length = std::min<std::size_t>(
-        std::to_integer<std::size_t>(block[0]) | (std::to_integer<std::size_t>(block[1]) << 8),
-        kMaxLineBytes);
-    return std::string(reinterpret_cast<const char*>(block + 2), length);
+    return std::string(reinterpret_cast<const char*>(block + gamelink::kLineTextOffset),
+                       gamelink::DecodeLineLength(block));
 }
 
 std::string_view CommandHelp() {

@@ -12,18 +12,20 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/GameLinkLayout.h"
+
 // The simulator's portable pieces, shared by the Linux and the Windows drovana-sim: the block
 // layouts, the command texts and the output format.
 namespace drovana::sim {
 
-inline constexpr std::size_t kTelemetryBytes = 98;
-inline constexpr std::size_t kMessageBytes = 4096;
+inline constexpr std::size_t kTelemetryBytes = gamelink::kTelemetryBlockBytes;
+inline constexpr std::size_t kMessageBytes = gamelink::kMessageBlockBytes;
 
 // The game clock as the block holds it: whole minutes, clamped to the u32 range.
 std::uint32_t ClockValue(double minutes);
 // km/h as the block holds it: m/s in a 32-bit float.
 float KmhToMs(double kmh);
-// Writes flag, clock, speed and limit at their offsets of the telemetry block.
+// Writes flag, clock (clamped by ClockValue), speed and limit into the telemetry block.
 void WriteTelemetry(std::byte* block, std::uint8_t active, double clockMinutes, float speedMs,
                     float limitMs);
 // The line in a message block: its u16 length (at most 4094) and as many bytes after it.

@@ -12,8 +12,8 @@ constexpr auto kClockStep = std::chrono::milliseconds(20);
 
 }  // namespace
 
-SimTelemetryState::SimTelemetryState(std::byte* telemetry, LineHandler onLine)
-    : telemetry_(telemetry), onLine_(std::move(onLine)) {
+SimTelemetryState::SimTelemetryState(Publish publish, LineHandler onLine)
+    : publish_(std::move(publish)), onLine_(std::move(onLine)) {
     {
         const std::lock_guard lock(mutex_);
         writeTelemetryLocked();
@@ -42,7 +42,8 @@ bool SimTelemetryState::stopping() const {
 }
 
 void SimTelemetryState::writeTelemetryLocked() {
-    WriteTelemetry(telemetry_, active_, clockMinutes_, speedMs_, limitMs_);
+    WriteTelemetry(block_.data(), active_, clockMinutes_, speedMs_, limitMs_);
+    publish_(block_.data());
 }
 
 void SimTelemetryState::setActive(std::uint8_t active) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "SimControls.h"
+#include "SimSupport.h"
 
 namespace drovana::sim {
 
@@ -25,9 +27,11 @@ struct GameLine {
 class SimTelemetryState final : public SimGameControls {
 public:
     using LineHandler = std::function<void(const GameLine&)>;
+    // Writes the whole telemetry block (kTelemetryBytes) into the simulator's object.
+    using Publish = std::function<void(const std::byte* block)>;
 
-    // `telemetry` (kTelemetryBytes) must outlive this object; it is written at once.
-    SimTelemetryState(std::byte* telemetry, LineHandler onLine);
+    // Publishes the block at once and on every change, until stop().
+    SimTelemetryState(Publish publish, LineHandler onLine);
     SimTelemetryState(const SimTelemetryState&) = delete;
     SimTelemetryState& operator=(const SimTelemetryState&) = delete;
     ~SimTelemetryState() override;
@@ -59,8 +63,9 @@ private:
     void writeTelemetryLocked();
     void advanceClock();
 
-    std::byte* telemetry_;
+    Publish publish_;
     LineHandler onLine_;
+    std::array<std::byte, kTelemetryBytes> block_{};
     const Clock::time_point startedAt_ = Clock::now();
 
     mutable std::mutex mutex_;

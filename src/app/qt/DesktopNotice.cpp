@@ -42,11 +42,12 @@ bool SendToNotificationService(const QString& title, const QString& body) {
 void ShowNotices(const std::vector<Notice>& notices, QSystemTrayIcon& tray) {
     for (const Notice& notice : notices) {
         std::fprintf(stderr, "%s\n", LogLine(std::time(nullptr), notice.text).c_str());
-        if (notice.kind != Notice::Kind::PluginMissing) {
+        const std::string_view noticeTitle = NoticeTitle(notice.kind);
+        if (noticeTitle.empty()) {
             continue;
         }
-        const QString body = QString::fromLatin1(notice.text);
-        const QString title = FromAnsi(kPluginMissingTitle);
+        const QString body = FromAnsi(notice.text);
+        const QString title = FromAnsi(noticeTitle);
         if (!SendToNotificationService(title, body) && QSystemTrayIcon::isSystemTrayAvailable() &&
             tray.isVisible()) {
             tray.showMessage(title, body, QSystemTrayIcon::Warning, kBalloonMs);

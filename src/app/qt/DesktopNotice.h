@@ -8,7 +8,7 @@ class QSystemTrayIcon;
 
 namespace drovana::qt {
 
-// Logs each notice on standard error with a time stamp; the plugin notice also goes to the
+// Logs each notice on standard error with a time stamp; a notice with a title also goes to the
 // desktop's notification service, or, without one, to the tray icon's balloon while it shows.
 void ShowNotices(const std::vector<Notice>& notices, QSystemTrayIcon& tray);
 

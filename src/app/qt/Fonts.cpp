@@ -26,8 +26,8 @@ QFont MakeFont(const QString& family, QFont::StyleHint hint) {
     font.setPixelSize(11);
     // The window's texts are Latin-1, which each of these fonts holds whole: no other font has to
     // be found for missing characters. Nor do they need shaping: set without it, unkerned as the
-    // Windows window draws them, they never load HarfBuzz's tables and plans for each face (0.9 MB
-    // of the program's memory).
+    // Windows window draws them, they never load HarfBuzz's tables and plans for each face (what
+    // that saves: docs/performance.md).
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferNoShaping));
     return font;
 }

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/linux/X11KeyTable.h"
+#include "platform/linux/x11/X11KeyTable.h"
 
 namespace drovana::qt {
 namespace {

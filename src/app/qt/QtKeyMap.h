@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-#include "platform/linux/X11KeyLayout.h"
+#include "platform/linux/x11/X11KeyLayout.h"
 
 namespace drovana::qt {
 

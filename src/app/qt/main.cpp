@@ -3,7 +3,7 @@
 #include <QSessionManager>
 #include <csignal>
 // Standard output through <cstdio>: <iostream> would set up the C++ streams and locales at every
-// start, 0.3 MB of the program's memory for two messages.
+// start for two messages (the cost: docs/performance.md).
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     drovana::LinuxPlatform platform;
     drovana::Tachograph tachograph(platform.ports());
     tachograph.setFirstStartLimits(options.firstStartLimits);
+    tachograph.setGame(options.game);
     if (tachograph.FormCreate() == drovana::Tachograph::StartResult::AlreadyRunning) {
         QMessageBox::critical(nullptr, programName,
                               drovana::qt::FromAnsi(drovana::kAlreadyRunning));
@@ -69,8 +70,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    tachograph.SetRescueCopy(drovana::RescueFolder(),
-                             drovana::RescueFileName(drovana::CurrentFolder()));
+    tachograph.SetRescueCopy(drovana::RescueFolder(), drovana::CurrentFolder());
 
     // Built when first opened: most runs never open it, and the start shows the window sooner.
     std::unique_ptr<drovana::qt::TForm3> hotkeyDialog;

@@ -53,13 +53,13 @@ bool MakeFolder(const std::wstring& folder) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::wstring ProfileFolder(const std::string& game) {
+std::wstring ProfileFolder(Game game) {
     std::array<wchar_t, MAX_PATH> appData{};
     if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr,
                                   SHGFP_TYPE_CURRENT, appData.data()))) {
         return {};
     }
-    return std::wstring(appData.data()) + L"\\Drovana\\" + Wide(game);
+    return std::wstring(appData.data()) + L"\\Drovana\\" + (game == Game::Ats ? L"ats" : L"ets2");
 }
 
 // Copies the pack's .wav files into the current folder, keeping any file already there.
@@ -95,11 +95,12 @@ void WriteMarker() {
     ::CloseHandle(file);
 }
 
-void BeginVoicePack(const std::string& game) {
+void BeginVoicePack(Game game) {
     if (::GetFileAttributesW(std::wstring(kPackMarker).c_str()) != INVALID_FILE_ATTRIBUTES) {
         return;
     }
-    const std::wstring pack = ProgramFolder() + (game == "ats" ? L"\\voice-usa" : L"\\voice-eu");
+    const std::wstring pack =
+        ProgramFolder() + (game == Game::Ats ? L"\\voice-usa" : L"\\voice-eu");
     if (CopyVoicePack(pack)) {
         WriteMarker();
     } else {
@@ -109,7 +110,7 @@ void BeginVoicePack(const std::string& game) {
 
 }  // namespace
 
-bool EnterGameProfile(const std::string& game) {
+bool EnterGameProfile(Game game) {
     const std::wstring profile = ProfileFolder(game);
     const std::wstring base = profile.substr(0, profile.find_last_of(L'\\'));
     if (profile.empty() || !MakeFolder(base) || !MakeFolder(profile) ||

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "gamelink/ForegroundGameCheck.h"
 
 namespace drovana::win32 {
 
@@ -8,6 +8,6 @@ namespace drovana::win32 {
 // folder, so that config.cfg and the sounds live there. At the profile's first start it copies
 // the game's voice pack (voice-eu for ets2, voice-usa for ats, beside the program) into it.
 // Tells the player what went wrong in a message box; false when the folder cannot be used.
-bool EnterGameProfile(const std::string& game);
+bool EnterGameProfile(Game game);
 
 }  // namespace drovana::win32

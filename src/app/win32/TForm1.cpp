@@ -11,6 +11,7 @@
 #include "app/win32/ControlIds.h"
 #include "app/win32/MessageLoop.h"
 #include "app/win32/TForm3.h"
+#include "platform/win32/AnsiText.h"
 
 namespace drovana::win32 {
 namespace {
@@ -265,15 +266,15 @@ void TForm1::refreshFromCore() {
 void TForm1::showNotices() {
     for (const Notice& notice : tachograph_.TakeNotices()) {
         std::cerr << LogLine(std::time(nullptr), notice.text) << std::endl;
-        if (notice.kind == Notice::Kind::PluginMissing) {
-            showPluginNotice(notice.text);
+        if (const std::string_view title = NoticeTitle(notice.kind); !title.empty()) {
+            showDesktopNotice(title, notice.text);
         }
     }
 }
 
-void TForm1::showPluginNotice(const std::string& text) {
-    const std::wstring title(kPluginMissingTitle.begin(), kPluginMissingTitle.end());  // ASCII
-    const std::wstring body(text.begin(), text.end());  // the notice is ASCII
+void TForm1::showDesktopNotice(std::string_view noticeTitle, const std::string& text) {
+    const std::wstring title = AnsiToWide(noticeTitle);
+    const std::wstring body = AnsiToWide(text);
     if (RxTrayIcon1->showBalloon(title, body)) {
         return;
     }

@@ -56,7 +56,7 @@ private:
     void RxTrayIcon1Click(UINT mouseMessage);
     void refreshFromCore();
     void showNotices();
-    void showPluginNotice(const std::string& text);
+    void showDesktopNotice(std::string_view title, const std::string& text);
     void refreshSettingsPanel();
     void showSaveFailure(const std::string& error);
     void leave();

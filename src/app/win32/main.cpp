@@ -65,21 +65,21 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         return 2;
     }
 
-    if (!options.game.empty() && !drovana::win32::EnterGameProfile(options.game)) {
+    if (options.game != drovana::Game::Any && !drovana::win32::EnterGameProfile(options.game)) {
         return 1;
     }
 
     drovana::Win32Platform platform;
     drovana::Tachograph tachograph(platform.ports());
     tachograph.setFirstStartLimits(options.firstStartLimits);
+    tachograph.setGame(options.game);
     if (tachograph.FormCreate() == drovana::Tachograph::StartResult::AlreadyRunning) {
         drovana::win32::ShowError(nullptr, std::string(drovana::kAlreadyRunning));
         tachograph.ReleaseInstance();
         return 0;
     }
 
-    tachograph.SetRescueCopy(drovana::RescueFolder(),
-                             drovana::RescueFileName(drovana::CurrentFolder()));
+    tachograph.SetRescueCopy(drovana::RescueFolder(), drovana::CurrentFolder());
 
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);

@@ -2,19 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <stdexcept>
 
+#include "platform/GameLinkLayout.h"
 #include "platform/Wildcard.h"
 
 namespace drovana::fake {
 namespace {
 
-constexpr std::string_view kTelemetryBlock = "SCSTelemetryExample";
-constexpr std::string_view kMessageBlock = "SCSTelemetryLogInput";
-constexpr std::string_view kCompleteEvent = "SCSMemoryComplete";
-constexpr std::string_view kReadyEvent = "SCSMemoryReady";
+constexpr std::string_view kTelemetryBlock = gamelink::kTelemetryBlock.name();
+constexpr std::string_view kMessageBlock = gamelink::kMessageBlock.name();
+constexpr std::string_view kCompleteEvent = gamelink::kCompleteSignal.name();
+constexpr std::string_view kReadyEvent = gamelink::kReadySignal.name();
 
 // A copy of the block's first bytes, written back when the view goes, as the Linux adapter does:
 // a line set before its view is released is not in the block yet.
@@ -85,15 +85,6 @@ private:
     std::function<void()> onSet_;
     std::string name_;
 };
-
-template <typename T>
-void PutLittleEndian(std::vector<std::byte>& bytes, std::size_t offset, T value) {
-    unsigned char raw[sizeof(T)];
-    std::memcpy(raw, &value, sizeof(T));  // the test host is little-endian, as the plugin is
-    for (std::size_t i = 0; i < sizeof(T); ++i) {
-        bytes[offset + i] = static_cast<std::byte>(raw[i]);
-    }
-}
 
 }  // namespace
 
@@ -259,14 +250,10 @@ Platform FakePlatform::ports() {
     return Platform{sharedMemory, events, sleeper, foreground, keys, sound, files, instance};
 }
 
-void FakePlatform::setTelemetry(std::uint8_t active, std::uint32_t gameMinutes, float speedMs,
-                                float limitMs) {
+void FakePlatform::setTelemetry(const gamelink::TelemetryFields& fields) {
     auto& block = sharedMemory.blocks[std::string(kTelemetryBlock)];
-    block.bytes.assign(98, std::byte{0});
-    block.bytes[0] = static_cast<std::byte>(active);
-    PutLittleEndian(block.bytes, 41, gameMinutes);
-    PutLittleEndian(block.bytes, 45, speedMs);
-    PutLittleEndian(block.bytes, 49, limitMs);
+    block.bytes.assign(gamelink::kTelemetryBlockBytes, std::byte{0});
+    gamelink::EncodeTelemetry(fields, block.bytes.data());
 }
 
 void FakePlatform::removeTelemetry() {
@@ -276,7 +263,8 @@ void FakePlatform::removeTelemetry() {
 void FakePlatform::installPlugin() {
     events.existing.insert(std::string(kCompleteEvent));
     events.existing.insert(std::string(kReadyEvent));
-    sharedMemory.blocks[std::string(kMessageBlock)].bytes.assign(4096, std::byte{0});
+    sharedMemory.blocks[std::string(kMessageBlock)].bytes.assign(gamelink::kMessageBlockBytes,
+                                                                 std::byte{0});
 }
 
 void FakePlatform::removePlugin() {
@@ -287,16 +275,16 @@ void FakePlatform::removePlugin() {
 
 void FakePlatform::takeGameLine() {
     auto it = sharedMemory.blocks.find(kMessageBlock);
-    if (it == sharedMemory.blocks.end() || it->second.bytes.size() < 2) {
+    if (it == sharedMemory.blocks.end() || it->second.bytes.size() < gamelink::kLineTextOffset) {
         return;
     }
     const auto& bytes = it->second.bytes;
-    std::size_t length =
-        std::to_integer<std::size_t>(bytes[0]) | (std::to_integer<std::size_t>(bytes[1]) << 8);
-    length = std::min(length, bytes.size() - 2);
+    const std::size_t length = std::min(gamelink::DecodeLineLength(bytes.data()),
+                                        bytes.size() - gamelink::kLineTextOffset);
     std::string line(length, '\0');
     for (std::size_t i = 0; i < length; ++i) {
-        line[i] = static_cast<char>(std::to_integer<unsigned char>(bytes[2 + i]));
+        line[i] =
+            static_cast<char>(std::to_integer<unsigned char>(bytes[gamelink::kLineTextOffset + i]));
     }
     gameLines.push_back(line);
     log.add("line " + line);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/GameLinkLayout.h"
 #include "platform/Platform.h"
 
 namespace drovana::fake {
@@ -152,8 +153,8 @@ public:
 
     Platform ports();
 
-    // Writes the 98-byte telemetry block, speeds in m/s as the plugin sends them.
-    void setTelemetry(std::uint8_t active, std::uint32_t gameMinutes, float speedMs, float limitMs);
+    // Writes the telemetry block as the plugin makes it: the fields (speeds in m/s), zeros else.
+    void setTelemetry(const gamelink::TelemetryFields& fields);
     void removeTelemetry();
     // The plugin's message side: "SCSMemoryComplete", "SCSMemoryReady", "SCSTelemetryLogInput".
     void installPlugin();

@@ -3,15 +3,15 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/linux/LockFileSingleInstance.h"
 #include "platform/linux/PosixFileSystem.h"
 #include "platform/linux/PosixNamedEvents.h"
 #include "platform/linux/PosixSharedMemory.h"
 #include "platform/linux/PosixSleeper.h"
-#include "platform/linux/SocketSingleInstance.h"
-#include "platform/linux/SoundProcessPlayer.h"
-#include "platform/linux/X11Connection.h"
-#include "platform/linux/X11ForegroundWindow.h"
-#include "platform/linux/X11KeyState.h"
+#include "platform/linux/sound/SoundProcessPlayer.h"
+#include "platform/linux/x11/X11Connection.h"
+#include "platform/linux/x11/X11ForegroundWindow.h"
+#include "platform/linux/x11/X11KeyState.h"
 
 namespace drovana {
 
@@ -41,7 +41,7 @@ private:
     X11KeyState keys_{x11_, keyLayout_};
     PosixFileSystem files_;
     SoundProcessPlayer sound_;
-    SocketSingleInstance instance_;
+    LockFileSingleInstance instance_;
 };
 
 }  // namespace drovana

@@ -57,6 +57,11 @@ std::optional<std::string> ResolveRegularFile(std::string_view name) {
     if (IsRegularFile(exact.c_str())) {
         return exact;
     }
+    // Only a name of the current directory is matched without regard to case; a path is taken
+    // as it is.
+    if (exact.find('/') != std::string::npos) {
+        return std::nullopt;
+    }
     for (auto& candidate : RegularFilesHere()) {
         if (EqualsIgnoreCase(candidate, name)) {
             return std::move(candidate);

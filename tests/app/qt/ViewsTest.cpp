@@ -197,7 +197,7 @@ TEST_F(ViewsTest, StatusLinesAndGameLinkLinesShowTheCore) {
 TEST_F(ViewsTest, FailedPeriodicSaveShowsANoteUntilASaveSucceeds) {
     auto* note = Control<QLabel>(*form1, "SaveProblem");
     fake.showGameWindow();
-    fake.setTelemetry(1, 100, 0.0F, 0.0F);
+    fake.setTelemetry({.flag = 1, .clock = 100, .speed = 0.0F, .limit = 0.0F});
     fake.files.failWrites = true;
     for (int tick = 0; tick < 6; ++tick) {
         tacho.Timer2Timer();

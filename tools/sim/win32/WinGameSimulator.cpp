@@ -1,6 +1,7 @@
 #include "WinGameSimulator.h"
 
 #include <array>
+#include <cstring>
 
 #include "platform/win32/AnsiText.h"
 
@@ -74,7 +75,11 @@ std::unique_ptr<WinGameSimulator> WinGameSimulator::Create(const WinGameLinkName
 
 WinGameSimulator::WinGameSimulator(Objects objects, LineHandler onLine)
     : objects_(std::move(objects)),
-      state_(objects_.telemetry->data(), std::move(onLine)),
+      state_(
+          [this](const std::byte* block) {
+              std::memcpy(objects_.telemetry->data(), block, kTelemetryBytes);
+          },
+          std::move(onLine)),
       stop_(::CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       lineThread_([this] { takeLines(); }) {}
 

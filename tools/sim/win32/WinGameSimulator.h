@@ -18,10 +18,10 @@ namespace drovana::sim {
 
 // The names of the game link's objects; the defaults are the ones the plugin uses.
 struct WinGameLinkNames {
-    std::string telemetry = "SCSTelemetryExample";
-    std::string messages = "SCSTelemetryLogInput";
-    std::string complete = "SCSMemoryComplete";
-    std::string ready = "SCSMemoryReady";
+    std::string telemetry = gamelink::kTelemetryBlock.name();
+    std::string messages = gamelink::kMessageBlock.name();
+    std::string complete = gamelink::kCompleteSignal.name();
+    std::string ready = gamelink::kReadySignal.name();
 };
 
 using WinGameLine = GameLine;

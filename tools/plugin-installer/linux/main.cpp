@@ -1,0 +1,54 @@
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "GameFolderAccess.h"
+#include "PluginCommand.h"
+
+namespace fs = std::filesystem;
+using namespace drovana::installer;
+
+namespace {
+
+fs::path FromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? fs::path{} : fs::path(value);
+}
+
+// The package keeps the plugin files in /usr/lib/drovana/plugins; a build tree or an unpacked
+// archive has them beside the program. DROVANA_PLUGIN_DIR names another folder.
+std::vector<fs::path> PluginFolders() {
+    std::vector<fs::path> folders;
+    if (fs::path chosen = FromEnvironment("DROVANA_PLUGIN_DIR"); !chosen.empty()) {
+        folders.push_back(chosen);
+        return folders;
+    }
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const fs::path here = program.parent_path();
+        folders.push_back(here.parent_path() / "lib" / "drovana" / "plugins");
+        folders.push_back(here / "plugins");
+        folders.push_back(here);
+    }
+    return folders;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    InstallerSetup setup;
+    setup.steamRoots = LinuxSteamRoots(FromEnvironment("HOME"), FromEnvironment("XDG_DATA_HOME"));
+    setup.pluginFolders = PluginFolders();
+    for (const PluginFile& file : OurPluginFiles()) {
+        setup.neededFiles.push_back(&file);
+    }
+    setup.version = DROVANA_VERSION;
+    setup.lockGameFolder = LockGameFolder;
+    setup.ownerOf = OwnerOf;
+    setup.user = CurrentUser();
+    setup.linuxHost = true;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    return RunPluginCommand(arguments, setup, std::cout, std::cerr);
+}
