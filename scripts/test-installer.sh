@@ -9,7 +9,7 @@
 #     USA one (below a user folder whose name is outside the ANSI code page), and a drive played
 #     by drovana-game-host.exe through the installed plugin booked in the ets2 profile;
 #   - uninstall /S: program, shortcuts, entry and our plugin files gone, the profiles kept;
-#     /REMOVESETTINGS takes them too;
+#     /REMOVESETTINGS takes them too; a game that cannot take the plugin makes setup end with 3;
 #   - the pages once by hand (keys sent with xdotool), a screenshot of each in SHOTS.
 # test-installer.sh SETUP PREVIOUS_SETUP GAME_HOST SHOTS
 set -euo pipefail
@@ -263,6 +263,17 @@ for game in "$ets2" "$ats"; do
 done
 [ -e "$ats/bin/win_x64/plugins/other.dll" ] || fail "the uninstaller removed another plugin"
 [ "$(fingerprint "$roaming/Drovana")" = "$kept" ] || fail "the uninstaller changed the profiles"
+
+step "a game that cannot take the plugin: setup /S ends with 3"
+: >"$ets2/bin/win_x64/plugins"  # a file where the plugins folder belongs
+status=0
+wine_run "$setup" /S || status=$?
+[ "$status" -eq 3 ] || fail "setup /S with a game that cannot take the plugin ended with $status"
+cmp -s "$program/drovana-telemetry.dll" "$ats/bin/win_x64/plugins/drovana-telemetry.dll" ||
+    fail "the other game did not get the plugin"
+rm "$ets2/bin/win_x64/plugins"
+wine_run "$program/uninstall.exe" /S
+wait_for_uninstall
 
 step "setup and uninstall /S /REMOVESETTINGS"
 wine_run "$setup" /S /PLUGIN=no || fail "setup /S /PLUGIN=no failed"
