@@ -265,7 +265,8 @@ done
 [ "$(fingerprint "$roaming/Drovana")" = "$kept" ] || fail "the uninstaller changed the profiles"
 
 step "a game that cannot take the plugin: setup /S ends with 3"
-: >"$ets2/bin/win_x64/plugins"  # a file where the plugins folder belongs
+rmdir "$ets2/bin/win_x64/plugins"  # left empty by the uninstall
+: >"$ets2/bin/win_x64/plugins"     # a file where the plugins folder belongs
 status=0
 wine_run "$setup" /S || status=$?
 [ "$status" -eq 3 ] || fail "setup /S with a game that cannot take the plugin ended with $status"
