@@ -13,5 +13,9 @@ echo The demo runs in "%demo%". Close your own Drovana first: while it runs, it 
 echo count the demo's drive too. Bring the window "Euro Truck Simulator 2" to the front:
 echo Drovana counts while it is in front. Type commands here (drovana-sim --help lists them;
 echo quit ends).
-start "Drovana demo" /d "%demo%" "%here%drovana.exe"
+rem Drovana keeps config.cfg in the folder it starts in.
+cd /d "%demo%"
+start "Drovana demo" "%here%drovana.exe"
+rem The game's window then comes up in front of Drovana's.
+ping -n 3 127.0.0.1 >nul
 "%here%drovana-sim.exe" --window --active 1 --clock 5000 --speed 80 --limit 80 --rate 2 %*
