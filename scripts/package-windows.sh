@@ -189,11 +189,12 @@ accounts="$(sha256sum config.cfg)"
 demo="$("${fixed_layout[@]}" winepath -u "$(wine_cmd echo '%TEMP%' | tr -d '\r')" 2>/dev/null)/Drovana demo"
 wine_cmd try-it.cmd --stay >"$scratch/try.log" 2>&1 &
 pids+=($!)
-# The player brings the game's window to the front, as the demo asks.
+# The player clicks the game's window to bring it to the front, as the demo asks.
 for _ in $(seq 120); do
     grep -q '^tacho_driving_time=[1-9]' "$demo/config.cfg" 2>/dev/null && break
     game_window="$(xdotool search --name '^Euro Truck Simulator 2$' 2>/dev/null | head -n 1 || true)"
-    [ -z "$game_window" ] || xdotool windowfocus "$game_window" 2>/dev/null || true
+    [ -z "$game_window" ] || xdotool mousemove --window "$game_window" 20 20 click 1 2>/dev/null ||
+        true
     sleep 0.5
 done
 grep -q '^tacho_driving_time=[1-9]' "$demo/config.cfg" 2>/dev/null ||
