@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -20,6 +21,19 @@ struct ErrorText {
 };
 
 enum class LineSignal { Signalled, TimedOut, Failed };
+
+// Raised by shutdown to end the worker. A rest ends as soon as it is raised where the system
+// allows (Linux); elsewhere it ends at its time.
+class StopSignal {
+public:
+    void raise();
+    void lower() { raised_.store(0, std::memory_order_relaxed); }
+    bool raised() const { return raised_.load(std::memory_order_acquire) != 0; }
+    void rest(std::uint32_t milliseconds);
+
+private:
+    std::atomic<std::uint32_t> raised_{0};
+};
 
 class GameLinkObjects {
 public:
@@ -45,9 +59,9 @@ public:
     void writeTelemetry(const unsigned char* block);
     // Copies the message block's kMessageBlockBytes; false when the block is not whole.
     bool readMessages(unsigned char* block);
-    // Waits up to `timeoutMs` for Drovana's "a line has been written"; a signal already waiting
-    // is taken at once.
-    LineSignal waitForLine(std::uint32_t timeoutMs);
+    // Waits up to `timeoutMs` for Drovana's "a line has been written", or until `stop` is
+    // raised; a signal already waiting is taken at once.
+    LineSignal waitForLine(std::uint32_t timeoutMs, StopSignal& stop);
 
 private:
     struct Object {
@@ -83,6 +97,5 @@ private:
 
 // A clock that setting the system's time does not move, in milliseconds.
 std::uint64_t MonotonicMilliseconds();
-void RestMilliseconds(std::uint32_t milliseconds);
 
 }  // namespace drovana::plugin

@@ -70,7 +70,7 @@ abi::Result TelemetryPlugin::init(std::uint32_t version, const void* params) {
         return abi::kGenericError;
     }
     registerChannels();
-    stopWorker_.store(false);
+    stopWorker_.lower();
     if (!worker_.start(&TelemetryPlugin::RunWorker, this)) {
         log(abi::kLogError, "cannot start its thread; the game link is off");
         release(Moment::Init);
@@ -141,7 +141,7 @@ void TelemetryPlugin::registerChannels() {
 // Stops the worker, shows what it took, removes the objects and the registrations. Channels may
 // be unregistered during init but not during shutdown: after shutdown the game drops them itself.
 void TelemetryPlugin::release(Moment moment) {
-    stopWorker_.store(true);
+    stopWorker_.raise();
     worker_.join();
     showQueuedLines();
     objects_.destroy();
@@ -227,8 +227,8 @@ void TelemetryPlugin::RunWorker(void* self) {
 // The worker: takes each line at once, whatever the game's frames do, and one line per
 // kLineWaitMs at the most, on every system.
 void TelemetryPlugin::takeLines() {
-    while (!stopWorker_.load(std::memory_order_acquire)) {
-        const LineSignal signal = objects_.waitForLine(kLineWaitMs);
+    while (!stopWorker_.raised()) {
+        const LineSignal signal = objects_.waitForLine(kLineWaitMs, stopWorker_);
         if (signal == LineSignal::Failed) {
             workerFailed_.store(true, std::memory_order_relaxed);
             return;
@@ -241,7 +241,7 @@ void TelemetryPlugin::takeLines() {
         lastLineAt_ = now;
         TakeLine(messageBlock_, *lines_.reserve());
         lines_.commit(startsReport);
-        RestMilliseconds(kLineWaitMs);
+        stopWorker_.rest(kLineWaitMs);
     }
 }
 

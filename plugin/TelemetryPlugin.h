@@ -72,7 +72,7 @@ private:
 
     GameLinkObjects objects_;
     WorkerThread worker_;
-    std::atomic<bool> stopWorker_{false};
+    StopSignal stopWorker_;
     std::atomic<bool> workerFailed_{false};
     LineQueue lines_;
 };

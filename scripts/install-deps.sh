@@ -12,7 +12,7 @@ set -euo pipefail
 source "$(dirname "$0")/apt-packages.sh"
 
 # MinGW: the Linux packages carry the Windows game plugin too (for games under Proton).
-build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libsdl2-dev libx11-dev libxtst-dev
+build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libsdl2-dev libx11-dev libxi-dev libxtst-dev
     scdoc g++-mingw-w64-x86-64)
 run_packages=(fonts-liberation2 fonts-dejavu-core sox espeak-ng)
 demo_packages=(xvfb xserver-xephyr xauth x11-utils openbox trayer xdotool imagemagick)

@@ -3,10 +3,12 @@
 # RelWithDebInfo with the same flags, on a private Xvfb with openbox and a tray, and prints the
 # table of docs/performance.md: start to window viewable and to its first paint (from X events)
 # and the CPU time used by viewable, CPU time (/proc/PID/task/*/schedstat) and wake-ups (context
-# switches) with no game window and while counting beside drovana-sim, resident memory before
-# and after sounds, shared libraries mapped, the sound helper's memory while a sound plays and the time from a play to its
-# output being open (bench/SoundStartBench.cpp), and the hotkey's latency. Figures only; the
-# budgets are compared, never enforced.
+# switches) with no game window and while counting beside drovana-sim, beside the floor of a
+# counting tick (bench/startup/TickFloor.cpp) in the same run, resident memory before and after
+# sounds, shared libraries mapped, the sound helper's memory while a sound plays and the time from
+# a play to its output being open (bench/SoundStartBench.cpp), the start in a folder of 10,000
+# sound files, the save's file part beside its floor (bench/FilesBench.cpp), and the hotkey's
+# latency. Figures only; the budgets are compared, never enforced.
 #
 #   bash scripts/measure-program.sh [build-dir] [seconds] [starts]   (build/app, 60, 11)
 set -euo pipefail
@@ -19,13 +21,14 @@ program="$build/src/app/qt/drovana"
 sim="$build/tools/sim/drovana-sim"
 minimal="$bench/minimal-qt"
 minimal_timer="$bench/minimal-qt-timer"
+tick_floor="$bench/tick-floor"
 startwatch="$bench/startwatch"
 main_title='Drovana for ETS2/ATS'
 minimal_title='Minimal Qt program'
 
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDROVANA_BUILD_TESTS=OFF -DDROVANA_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target drovana drovana-sim sound_start_bench \
+cmake --build "$build" --target drovana drovana-sim sound_start_bench files_bench \
     -j "${DROVANA_JOBS:-$(nproc)}" >/dev/null
 cmake -S "$repo/bench/startup" -B "$bench" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$bench" -j "${DROVANA_JOBS:-$(nproc)}" >/dev/null
@@ -71,6 +74,8 @@ silent_wav() {  # file milliseconds: 16-bit mono at 22050 Hz, as the voice files
       le 22050 4; le 44100 4; le 2 2; le 16 2; printf data; le "$bytes" 4
       head -c "$bytes" /dev/zero; } >"$1"
 }
+mkdir -p "$work/empty" "$work/many"
+for ((i = 0; i < 10000; i++)); do : >"$work/many/sound_voice_$i.wav"; done
 for minutes in $(seq 400 10 540); do silent_wav "$work/data/sound_tacho_$minutes.wav" 1500; done
 for minutes in $(seq 10 10 150); do silent_wav "$work/data/sound_driving_$minutes.wav" 1500; done
 silent_wav "$work/data/sound_info.wav" 800
@@ -105,24 +110,34 @@ watch_helpers() {  # output-file
     done >>"$1"
 }
 libraries() { awk '$6 ~ /\.so/ { print $6 }' "/proc/$1/maps" | sort -u | wc -l; }
-# Samples the three programs over the same `seconds`; sets <prefix>_cpu (% of a core) and
+# Samples the four programs over the same `seconds`; sets <prefix>_cpu (% of a core) and
 # <prefix>_wake (per second) for the program, <prefix>_mcpu and <prefix>_mwake for the minimal
-# one, <prefix>_tcpu and <prefix>_twake for the minimal one with the timer.
+# one, <prefix>_tcpu and <prefix>_twake for the minimal one with the timer, <prefix>_fcpu and
+# <prefix>_fwake for the tick floor, <prefix>_scpu and <prefix>_swake for the tick floor that
+# also saves.
 sample() {  # prefix
-    local a0 b0 c0 a1 b1 c1
+    local a0 b0 c0 d0 e0 a1 b1 c1 d1 e1
     read -r -a a0 <<<"$(tasks_sum "$main_pid")"
     read -r -a b0 <<<"$(tasks_sum "$minimal_pid")"
     read -r -a c0 <<<"$(tasks_sum "$timer_pid")"
+    read -r -a d0 <<<"$(tasks_sum "$floor_pid")"
+    read -r -a e0 <<<"$(tasks_sum "$saving_floor_pid")"
     sleep "$seconds"
     read -r -a a1 <<<"$(tasks_sum "$main_pid")"
     read -r -a b1 <<<"$(tasks_sum "$minimal_pid")"
     read -r -a c1 <<<"$(tasks_sum "$timer_pid")"
+    read -r -a d1 <<<"$(tasks_sum "$floor_pid")"
+    read -r -a e1 <<<"$(tasks_sum "$saving_floor_pid")"
     printf -v "${1}_cpu" '%s' "$(calc "%.4f" "100 * (${a1[0]} - ${a0[0]}) / ($seconds * 1e9)")"
     printf -v "${1}_wake" '%s' "$(calc "%.2f" "(${a1[1]} - ${a0[1]}) / $seconds")"
     printf -v "${1}_mcpu" '%s' "$(calc "%.4f" "100 * (${b1[0]} - ${b0[0]}) / ($seconds * 1e9)")"
     printf -v "${1}_mwake" '%s' "$(calc "%.2f" "(${b1[1]} - ${b0[1]}) / $seconds")"
     printf -v "${1}_tcpu" '%s' "$(calc "%.4f" "100 * (${c1[0]} - ${c0[0]}) / ($seconds * 1e9)")"
     printf -v "${1}_twake" '%s' "$(calc "%.2f" "(${c1[1]} - ${c0[1]}) / $seconds")"
+    printf -v "${1}_fcpu" '%s' "$(calc "%.4f" "100 * (${d1[0]} - ${d0[0]}) / ($seconds * 1e9)")"
+    printf -v "${1}_fwake" '%s' "$(calc "%.2f" "(${d1[1]} - ${d0[1]}) / $seconds")"
+    printf -v "${1}_scpu" '%s' "$(calc "%.4f" "100 * (${e1[0]} - ${e0[0]}) / ($seconds * 1e9)")"
+    printf -v "${1}_swake" '%s' "$(calc "%.2f" "(${e1[1]} - ${e0[1]}) / $seconds")"
 }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }  # format expression
 ratio() { calc "%.2f" "$1 / $2"; }
@@ -131,10 +146,16 @@ verdict() { calc "%s" "($1 <= $2) ? \"within\" : \"OVER\""; }
 # --- starts, interleaved --------------------------------------------------------------------
 : >"$work/main.ms"
 : >"$work/minimal.ms"
+: >"$work/empty.ms"
+: >"$work/many.ms"
 for ((run = 1; run <= starts; run++)); do
     (cd "$work/data" && "$startwatch" "$main_title" "$program") >>"$work/main.ms"
     (cd "$work/minimal" && "$startwatch" "$minimal_title" "$minimal") >>"$work/minimal.ms"
+    (cd "$work/empty" && "$startwatch" "$main_title" "$program") >>"$work/empty.ms"
+    (cd "$work/many" && "$startwatch" "$main_title" "$program") >>"$work/many.ms"
 done
+start_empty=$(cut -d' ' -f1 "$work/empty.ms" | median)
+start_many=$(cut -d' ' -f1 "$work/many.ms" | median)
 start_main=$(cut -d' ' -f1 "$work/main.ms" | median)
 start_minimal=$(cut -d' ' -f1 "$work/minimal.ms" | median)
 start_cpu_main=$(cut -d' ' -f2 "$work/main.ms" | median)
@@ -152,6 +173,13 @@ pids+=("$minimal_pid")
 (cd "$work/minimal" && exec "$minimal_timer") >/dev/null 2>&1 &
 timer_pid=$!
 pids+=("$timer_pid")
+"$tick_floor" &
+floor_pid=$!
+pids+=("$floor_pid")
+mkdir -p "$work/floor"
+(cd "$work/floor" && exec "$tick_floor" save) &
+saving_floor_pid=$!
+pids+=("$saving_floor_pid")
 sleep 5
 sample idle
 watch_helpers "$work/helpers" &
@@ -161,9 +189,12 @@ rss_minimal=$(rss_kb "$minimal_pid")
 libs_main_before=$(libraries "$main_pid")
 libs_minimal=$(libraries "$minimal_pid")
 
+# The simulator takes commands from a pipe kept open: the pace changes for the last sample.
+mkfifo "$work/sim.commands"
 "$sim" --replace --window --active 1 --clock 10440 --speed 80 --rate 2 --stay \
-    >"$work/sim.log" 2>&1 &
+    <"$work/sim.commands" >"$work/sim.log" 2>&1 &
 sim_pid=$!
+exec 3>"$work/sim.commands"
 pids+=("$sim_pid")
 sleep 3
 helper_lines_before=$(wc -l <"$work/helpers")
@@ -190,6 +221,14 @@ for press in 1 2 3 4 5; do
     xdotool keyup F12
     sleep 4
 done
+# Counting as a player's evening is made of: the game's own pace (19 game minutes a real
+# minute), past every alert's minute (more than 150 minutes driven, fewer than 400 left).
+echo "rate 0.3167" >&3
+sleep 5
+alerts_before_quiet=$(grep -c 'line:' "$work/sim.log" || true)
+sample quiet
+alerts_quiet=$(($(grep -c 'line:' "$work/sim.log" || true) - alerts_before_quiet))
+exec 3>&-
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
 sleep 5
@@ -206,6 +245,11 @@ helper_libs=$(awk '$3 > m { m = $3 } END { print m + 0 }' "$work/helpers")
 start_to_open=$("$build/bench/sound_start_bench" --benchmark_filter=PlayToOutputOpen \
     --benchmark_repetitions=21 --benchmark_report_aggregates_only=true 2>/dev/null |
     awk '/_median/ { print $2, $3 }')
+# The save's file part and its floor, on the disk of the program's folder; the median of 9.
+TMPDIR="$work" "$build/bench/files_bench" --benchmark_filter='File(Floor|Write)|WholeSave/100000' \
+    --benchmark_repetitions=9 --benchmark_report_aggregates_only=true 2>/dev/null |
+    awk '/_median/ { split($1, name, "_median"); print name[1], $2 }' >"$work/files.txt"
+file_us() { awk -v n="$1" '$1 == n { print $2 }' "$work/files.txt"; }
 
 # --- the table ------------------------------------------------------------------------------
 mb() { calc "%.1f MB" "$1 / 1024"; }
@@ -216,7 +260,7 @@ cat <<EOF
 Measured $started_at on $(nproc) cores, load average $load_at_start at the start and
 $(cut -d' ' -f1-3 /proc/loadavg) at the end; Xvfb, openbox and trayer of its own; ${seconds} s per sample.
 
-| What | Drovana | Minimal Qt | Ratio | Budget |
+| What | Drovana | Minimal Qt or floor | Ratio | Budget |
 |---|---|---|---|---|
 | Start to window viewable, median of $starts interleaved | $start_main ms | $start_minimal ms | $start_ratio | ≤ 1.3: $(verdict "$start_ratio" 1.3) |
 | CPU time used by then, median | $start_cpu_main ms | $start_cpu_minimal ms | $(ratio "$start_cpu_main" "$start_cpu_minimal") | |
@@ -228,12 +272,19 @@ $(cut -d' ' -f1-3 /proc/loadavg) at the end; Xvfb, openbox and trayer of its own
 | The minimal program with an empty 500 ms timer beside them: CPU, wake-ups | | $idle_tcpu %, $idle_twake /s | | |
 | CPU, no game window, after the sounds | $after_cpu % | $after_mcpu % | | ≤ 0.03 %: $(verdict "$after_cpu" 0.03) |
 | Wake-ups, no game window, after the sounds | $after_wake /s | $after_mwake /s | | ≤ 3 /s: $(verdict "$after_wake" 3) |
-| CPU, counting beside drovana-sim ($alerts alerts) | $counting_cpu % | $counting_mcpu % | | |
-| Wake-ups, counting | $counting_wake /s | $counting_mwake /s | | |
+| CPU, counting beside drovana-sim at 2 game minutes a second ($alerts alerts); the tick floor with its save | $counting_cpu % | $counting_scpu % | $(ratio "$counting_cpu" "$counting_scpu") | |
+| Wake-ups, counting at 2 game minutes a second; the tick floor with its save | $counting_wake /s | $counting_swake /s | | |
+| CPU, counting at the game's pace, no alerts ($alerts_quiet game lines); the tick floor with its save (without it) | $quiet_cpu % | $quiet_scpu % ($quiet_fcpu %) | $(ratio "$quiet_cpu" "$quiet_scpu") ($(ratio "$quiet_cpu" "$quiet_fcpu")) | ≤ 3: $(verdict "$(ratio "$quiet_cpu" "$quiet_scpu")" 3) |
+| Wake-ups, counting at the game's pace, no alerts; the tick floor with its save (without it) | $quiet_wake /s | $quiet_swake /s ($quiet_fwake /s) | | ≤ floor + 1: $(verdict "$quiet_wake" "$(calc "%.2f" "$quiet_swake + 1")") |
+| The same sample: the minimal program with an empty 500 ms timer, CPU and wake-ups | | $quiet_tcpu %, $quiet_twake /s | | |
 | CPU, counting: the sound helpers beside it | $helpers_counting_cpu % | | | |
 | Shared libraries mapped, before / after sounds | $libs_main_before / $libs_main_after | $libs_minimal | | |
 | Sound helper while a sound plays: resident memory at most ($helpers_seen sounds sampled) | $(mb "$helper_hwm") | | | |
 | Sound helper: shared libraries mapped | $helper_libs | | | |
 | A play to its helper's output open, median of 21 | $start_to_open | | | |
 | Hotkey held to the first game line, 5 presses | $latency_range ms | | | |
+| Start to window viewable in a folder of 10,000 sound files; in an empty folder | $start_many ms | $start_empty ms | | ≤ 10 ms more: $(verdict "$(calc "%.1f" "$start_many - $start_empty")" 10) |
+| config.cfg's file part, 21 lines; its floor (same bytes: temporary, fsync, rename, folder fsync) | $(file_us FileWrite/21) µs | $(file_us FileFloor/21) µs | $(ratio "$(file_us FileWrite/21)" "$(file_us FileFloor/21)") | ≤ 2: $(verdict "$(ratio "$(file_us FileWrite/21)" "$(file_us FileFloor/21)")" 2) |
+| config.cfg's file part, 100,000 lines; its floor | $(file_us FileWrite/100000) µs | $(file_us FileFloor/100000) µs | $(ratio "$(file_us FileWrite/100000)" "$(file_us FileFloor/100000)") | ≤ 2: $(verdict "$(ratio "$(file_us FileWrite/100000)" "$(file_us FileFloor/100000)")" 2) |
+| A whole save of 100,000 lines (formatting, sorting, the file) | $(file_us WholeSave/100000) µs | | | |
 EOF

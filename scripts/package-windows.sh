@@ -41,6 +41,15 @@ for text in README.txt user-guide.txt try-it.cmd; do
     grep -q $'\r$' "${top[0]}/$text" || fail "$text has no Windows line ends"
 done
 
+echo "== the programs' size, stripped (budget: 700 KB each for drovana.exe and drovana-plugin.exe)"
+for program in drovana.exe drovana-plugin.exe; do
+    bytes="$(stat -c %s "${top[0]}/$program")"
+    echo "$program: $((bytes / 1024)) KB"
+done
+# drovana-plugin.exe is not held to it yet: std::filesystem alone (its Windows path conversions)
+# brings the locale code in; a program using only path, directory_iterator and rename is 1 MB.
+[ "$(stat -c %s "${top[0]}/drovana.exe")" -le $((700 * 1024)) ] || fail "drovana.exe is over 700 KB"
+
 echo "== the programs: stripped, manifest, version resource, imports"
 system_dlls='^(KERNEL32|USER32|GDI32|SHELL32|COMCTL32|WINMM|ADVAPI32|msvcrt)\.dll$'
 for program in "${programs[@]}"; do

@@ -8,6 +8,7 @@
 #include "GameLinkObjects.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <sys/mman.h>
@@ -244,13 +245,13 @@ bool GameLinkObjects::readMessages(unsigned char* block) {
            ::pread(Descriptor(messages_.handle), block, gamelink::kMessageBlockBytes, 0) == kWhole;
 }
 
-LineSignal GameLinkObjects::waitForLine(std::uint32_t timeoutMs) {
+LineSignal GameLinkObjects::waitForLine(std::uint32_t timeoutMs, StopSignal& stop) {
     const int fd = Descriptor(ready_.handle);
     const LineSignal waiting = TakePost(fd);
     if (waiting != LineSignal::TimedOut) {
         return waiting;
     }
-    RestMilliseconds(timeoutMs);
+    stop.rest(timeoutMs);
     return TakePost(fd);
 }
 
@@ -286,11 +287,18 @@ std::uint64_t MonotonicMilliseconds() {
            static_cast<std::uint64_t>(now.tv_nsec) / 1000000U;
 }
 
-void RestMilliseconds(std::uint32_t milliseconds) {
-    timespec rest{.tv_sec = static_cast<time_t>(milliseconds / 1000U),
-                  .tv_nsec = static_cast<long>(milliseconds % 1000U) * 1000000L};
-    while (::nanosleep(&rest, &rest) != 0 && errno == EINTR) {
-    }
+// A private futex on the flag: the rest ends when shutdown raises it, so that shutdown does not
+// wait out the worker's rest.
+void StopSignal::rest(std::uint32_t milliseconds) {
+    static_assert(sizeof raised_ == sizeof(std::uint32_t));
+    const timespec timeout{.tv_sec = static_cast<time_t>(milliseconds / 1000U),
+                           .tv_nsec = static_cast<long>(milliseconds % 1000U) * 1000000L};
+    ::syscall(SYS_futex, &raised_, FUTEX_WAIT_PRIVATE, 0U, &timeout, nullptr, 0U);
+}
+
+void StopSignal::raise() {
+    raised_.store(1, std::memory_order_release);
+    ::syscall(SYS_futex, &raised_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0U);
 }
 
 }  // namespace drovana::plugin

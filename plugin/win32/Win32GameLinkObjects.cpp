@@ -170,7 +170,7 @@ bool GameLinkObjects::readMessages(unsigned char* block) {
     return true;
 }
 
-LineSignal GameLinkObjects::waitForLine(std::uint32_t timeoutMs) {
+LineSignal GameLinkObjects::waitForLine(std::uint32_t timeoutMs, StopSignal& /*stop*/) {
     const bool linuxSide = wineSide.link.active();
     for (std::uint32_t waited = 0;; waited += kLinuxPollMs) {
         if (linuxSide) {
@@ -226,8 +226,12 @@ std::uint64_t MonotonicMilliseconds() {
     return ::GetTickCount64();
 }
 
-void RestMilliseconds(std::uint32_t milliseconds) {
+void StopSignal::rest(std::uint32_t milliseconds) {
     ::Sleep(milliseconds);
+}
+
+void StopSignal::raise() {
+    raised_.store(1, std::memory_order_release);
 }
 
 }  // namespace drovana::plugin

@@ -9,7 +9,7 @@
 namespace drovana {
 
 // TForm1, the main window: status lines, the settings panel, the game-link lines.
-inline constexpr std::array<ControlDescription, 35> kMainWindowControls = {{
+inline constexpr std::array<ControlDescription, 46> kMainWindowControls = {{
     {.name = "Label7",
      .kind = ControlKind::Label,
      .place = {16, 24, 329, 13},
@@ -128,19 +128,19 @@ inline constexpr std::array<ControlDescription, 35> kMainWindowControls = {{
      .kind = ControlKind::FlatButton,
      .place = {104, 344, 81, 25},
      .caption = "Defaults EU",
-     .about = "EU preset of the five limits"},
+     .about = "EU preset of the limits"},
     {.name = "SpeedButton3",
      .kind = ControlKind::FlatButton,
      .place = {192, 344, 81, 25},
      .caption = "Defaults USA",
-     .about = "USA preset of the five limits"},
+     .about = "USA preset of the limits"},
     {.name = "Button2",
      .kind = ControlKind::PushButton,
      .place = {280, 344, 65, 25},
      .caption = "Save",
      .look = {.bold = true},
      .start = {.enabled = false},
-     .about = "stores the five limit edits; enabled while they differ from the saved"},
+     .about = "stores the limit edits; enabled while they differ from the saved"},
     {.name = "CheckBox1",
      .kind = ControlKind::CheckBox,
      .place = {40, 384, 121, 17},
@@ -187,8 +187,65 @@ inline constexpr std::array<ControlDescription, 35> kMainWindowControls = {{
      .about = "hint, drawn greyed"},
     {.name = "StatusBar1",
      .kind = ControlKind::StatusBar,
-     .place = {0, 465, 361, 19},
+     .place = {0, 465, 593, 19},
      .about = "version and credit; nothing writes to it while running"},
+    // The break: a status line under the four, and its settings in a column of their own right
+    // of the others.
+    {.name = "Label15",
+     .kind = ControlKind::Label,
+     .place = {16, 120, 329, 13},
+     .caption = "Break drive time:",
+     .start = {.shown = false},
+     .about = "status line: driving since the last break; shown while CheckBox6 is checked"},
+    {.name = "Bevel6",
+     .kind = ControlKind::BottomLine,
+     .place = {376, 136, 41, 9},
+     .about = "line left of the break heading"},
+    {.name = "Label16",
+     .kind = ControlKind::Label,
+     .place = {424, 136, 105, 13},
+     .caption = "Break time config",
+     .look = {.bold = true, .align = Align::Centre},
+     .about = "heading of the break's limits"},
+    {.name = "Bevel7",
+     .kind = ControlKind::BottomLine,
+     .place = {536, 136, 41, 9},
+     .about = "line right of the break heading"},
+    {.name = "Label17",
+     .kind = ControlKind::Label,
+     .place = {376, 160, 153, 13},
+     .caption = "Maximal drive before a break:",
+     .about = "caption of Edit6"},
+    {.name = "Edit6",
+     .kind = ControlKind::Edit,
+     .place = {536, 160, 41, 21},
+     .look = {.face = Face::Mono, .flat = true},
+     .about = "limit edit: max_break_driving_time"},
+    {.name = "Label18",
+     .kind = ControlKind::Label,
+     .place = {376, 184, 153, 13},
+     .caption = "Minimal break time:",
+     .about = "caption of Edit7"},
+    {.name = "Edit7",
+     .kind = ControlKind::Edit,
+     .place = {536, 184, 41, 21},
+     .look = {.face = Face::Mono, .flat = true},
+     .about = "limit edit: break_time"},
+    {.name = "Label19",
+     .kind = ControlKind::Label,
+     .place = {376, 208, 153, 13},
+     .caption = "First part of a split break:",
+     .about = "caption of Edit8; 0 for no split"},
+    {.name = "Edit8",
+     .kind = ControlKind::Edit,
+     .place = {536, 208, 41, 21},
+     .look = {.face = Face::Mono, .flat = true},
+     .about = "limit edit: break_first_part_time"},
+    {.name = "CheckBox6",
+     .kind = ControlKind::CheckBox,
+     .place = {376, 240, 129, 17},
+     .caption = "Use break time",
+     .about = "switch: use_break_time, the break as a sixth limit"},
 }};
 
 inline constexpr std::array<StatusPanel, 3> kStatusBar1Panels = {{
@@ -200,17 +257,10 @@ inline constexpr std::array<StatusPanel, 3> kStatusBar1Panels = {{
 inline constexpr WindowDescription kMainWindow = {
     .name = "TForm1",
     .caption = "Drovana for ETS2/ATS",
-    .clientWidth = 361,
+    .clientWidth = 593,
     .clientHeight = 484,
     .controls = kMainWindowControls,
     .statusPanels = kStatusBar1Panels,
 };
-
-// The settings panel's controls in the order of SettingsPanel's numbers (edit 1 to 5, box 1
-// to 5).
-inline constexpr std::array<std::string_view, 5> kLimitEdits = {"Edit1", "Edit2", "Edit3", "Edit4",
-                                                                "Edit5"};
-inline constexpr std::array<std::string_view, 5> kSwitchBoxes = {
-    "CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "CheckBox5"};
 
 }  // namespace drovana

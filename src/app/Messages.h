@@ -31,5 +31,22 @@ std::string TickErrorNote(std::string_view error);
 
 // The message box after a save the user asked for (Save, the hotkey dialog, close) failed.
 std::string SaveFailureMessage(std::string_view error);
+// The notice of a failed save, for the log.
+std::string SaveFailedNotice(std::string_view error);
+
+// The question before quitting without saving; names the rescue copy that will be written.
+std::string QuitWithoutSavingQuestion(std::string_view error, std::string_view rescuePath);
+// What a close that could not save reports: the rescue copy written, or not; and then the
+// unsaved bytes themselves.
+std::string RescuedReport(std::string_view error, std::string_view rescuePath);
+std::string NotRescuedReport(std::string_view error, std::string_view rescuePath,
+                             std::string_view rescueError);
+std::string UnsavedBytesFollow(std::string_view configText);
+// The start notice when rescue copies wait: how many, the newest, and how to take it back.
+std::string RescueCopyWaitingNotice(int count, std::string_view newestPath,
+                                    std::string_view configPath);
+// Why no rescue copy could be written.
+inline constexpr std::string_view kNoRescueFolderReason = "no folder for it";
+std::string RescueCopiesFullReason(int most);
 
 }  // namespace drovana

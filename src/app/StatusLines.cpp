@@ -31,7 +31,10 @@ StatusLabels::Figures FiguresOf(const TachoAccounts& accounts, const TachoSettin
             .restLimit = settings.sleeping_time,
             .dayLimit = settings.max_driving_time,
             .weekLimit = settings.max_week_driving_time,
-            .twoWeeksLimit = settings.max_twoweek_driving_time};
+            .twoWeeksLimit = settings.max_twoweek_driving_time,
+            .breakDriving = TruncateMinutes(accounts.tacho_break_driving_time),
+            .breakLimit = settings.max_break_driving_time,
+            .breakShown = IsSwitchOn(settings.use_break_time)};
 }
 
 StatusLines FormatLines(const StatusLabels::Figures& figures) {
@@ -44,6 +47,8 @@ StatusLines FormatLines(const StatusLabels::Figures& figures) {
         "Full day drive time: " + pair(figures.day, figures.dayLimit) + figures.dayMarks;
     lines.label12 = "One week drive time: " + pair(figures.week, figures.weekLimit);
     lines.label13 = "Two weeks drive time: " + pair(figures.twoWeeks, figures.twoWeeksLimit);
+    lines.label15 = "Break drive time: " + pair(figures.breakDriving, figures.breakLimit);
+    lines.label15Visible = figures.breakShown;
     return lines;
 }
 

@@ -9,12 +9,14 @@
 
 namespace drovana {
 
-// The four status lines of the main window: Label10 to Label13.
+// The status lines of the main window: Label10 to Label13, and Label15 for the break.
 struct StatusLines {
     std::string label10;  // rest
     std::string label11;  // full day, with the extension marks
     std::string label12;  // one week
     std::string label13;  // two weeks, rounded half to even
+    std::string label15;  // the break; shown while use_break_time is on
+    bool label15Visible = false;
 };
 
 StatusLines UpdateStatusLabels(const TachoAccounts& accounts, const TachoSettings& settings);
@@ -37,6 +39,9 @@ public:
         std::int32_t dayLimit = 0;
         std::int32_t weekLimit = 0;
         std::int32_t twoWeeksLimit = 0;
+        std::int32_t breakDriving = 0;
+        std::int32_t breakLimit = 0;
+        bool breakShown = false;
         bool operator==(const Figures&) const = default;
     };
 

@@ -32,6 +32,7 @@ Tachograph::StartResult Tachograph::FormCreate() {
     save_counter_ = 0;
     const ConfigLoadResult loaded = config_.LoadConfig(settings_, accounts_);
     config_read_failed_ = loaded.readFailed;
+    ResumeBreakStop(accounts_, runtime_);
     // An unreadable config.cfg goes aside: the file written in its place is a first start's.
     if (!loaded.fileFound || loaded.readFailed) {
         SetLimits(settings_, first_start_limits_);
@@ -134,15 +135,6 @@ SaveResult Tachograph::FormClose() {
     return saved;
 }
 
-std::string QuitWithoutSavingQuestion(std::string_view error, std::string_view rescuePath) {
-    std::string text = "config.cfg could not be saved:\n" + std::string(error) + "\n\n";
-    if (rescuePath.empty()) {
-        return text + "Quit without saving? The changes since the last save will be lost.";
-    }
-    return text + "Quit without saving? The settings and accounts will be written to " +
-           std::string(rescuePath) + ".";
-}
-
 void SayOnStandardError(std::string_view text) {
     if (!text.empty()) {
         std::fprintf(stderr, "drovana: %.*s\n", static_cast<int>(text.size()), text.data());
@@ -170,17 +162,6 @@ std::string RescueCopyName(std::string_view firstName, int number) {
         stem.remove_suffix(kExtension.size());
     }
     return std::string(stem) + "-" + std::to_string(number) + std::string(kExtension);
-}
-
-std::string RescueCopyWaitingNotice(int count, std::string_view newestPath,
-                                    std::string_view configPath) {
-    // Short enough for a Windows balloon (255 characters) with the usual paths.
-    const std::string waiting =
-        count == 1 ? "A rescue copy of your settings and accounts waits in "
-                   : std::to_string(count) +
-                         " rescue copies of your settings and accounts wait; the newest is ";
-    return waiting + std::string(newestPath) + ". To take it back, quit Drovana and move it over " +
-           std::string(configPath) + ".";
 }
 
 std::string_view NoticeTitle(Notice::Kind kind) {
@@ -278,9 +259,8 @@ bool Tachograph::CloseByUser(const CloseDialogs& dialogs, std::string& report) {
 
 bool Tachograph::WriteRescueCopy(const std::string& path, std::string& error) {
     if (path.empty()) {
-        error = rescue_folder_.empty()
-                    ? "no folder for it"
-                    : std::to_string(kMostRescueCopies) + " rescue copies are waiting already";
+        error = rescue_folder_.empty() ? std::string(kNoRescueFolderReason)
+                                       : RescueCopiesFullReason(kMostRescueCopies);
         return false;
     }
     return platform_.files.createFolder(rescue_folder_, error) &&
@@ -296,13 +276,12 @@ Tachograph::EndResult Tachograph::QuitWithoutSaving() {
     std::string error;
     const std::string path = rescuePath();
     result.rescued = WriteRescueCopy(path, error);
-    const std::string failure = "config.cfg could not be saved (" + close_error_ + ")";
     if (result.rescued) {
         phase_ = Phase::Ended;
         result.ended = true;
-        result.report = failure + "; the settings and accounts were written to " + path;
+        result.report = RescuedReport(close_error_, path);
     } else {
-        result.report = failure + ", nor their rescue copy " + path + " (" + error + ")";
+        result.report = NotRescuedReport(close_error_, path, error);
     }
     return result;
 }
@@ -317,7 +296,7 @@ Tachograph::EndResult Tachograph::EndForced() {
     }
     EndResult result = QuitWithoutSaving();
     if (!result.rescued) {
-        result.report += "; they follow:\n" + config_.CurrentText(settings_, accounts_);
+        result.report += UnsavedBytesFollow(config_.CurrentText(settings_, accounts_));
     }
     phase_ = Phase::Ended;
     result.ended = true;
@@ -344,7 +323,7 @@ void Tachograph::NoteSave(const SaveResult& result) {
         save_problem_.clear();
     } else {
         save_problem_ = result.error;
-        notices_.push_back({Notice::Kind::SaveFailed, "Saving config.cfg failed: " + result.error});
+        notices_.push_back({Notice::Kind::SaveFailed, SaveFailedNotice(result.error)});
     }
 }
 

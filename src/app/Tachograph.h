@@ -40,13 +40,6 @@ std::string_view NoticeTitle(Notice::Kind kind);
 std::string RescueCopyName(std::string_view firstName, int number);
 inline constexpr int kMostRescueCopies = 99;
 
-// The start notice when rescue copies wait: how many, the newest, and how to take it back.
-std::string RescueCopyWaitingNotice(int count, std::string_view newestPath,
-                                    std::string_view configPath);
-
-// The question before quitting without saving; names the rescue copy that will be written.
-std::string QuitWithoutSavingQuestion(std::string_view error, std::string_view rescuePath);
-
 // "drovana: " and the text on standard error, for a close that has nobody to show it to;
 // nothing for an empty text.
 void SayOnStandardError(std::string_view text);

@@ -14,7 +14,7 @@ struct RealKey {
 };
 
 // Read and written in this order.
-constexpr std::array<RealKey, 7> kRealKeys = {{
+constexpr std::array<RealKey, 8> kRealKeys = {{
     {"tacho_small_driving_time", &TachoAccounts::tacho_small_driving_time},
     {"tacho_driving_time", &TachoAccounts::tacho_driving_time},
     {"tacho_week_driving_time", &TachoAccounts::tacho_week_driving_time},
@@ -22,6 +22,7 @@ constexpr std::array<RealKey, 7> kRealKeys = {{
     {"tacho_pause_time", &TachoAccounts::tacho_pause_time},
     {"tacho_newshift_time", &TachoAccounts::tacho_newshift_time},
     {"tacho_newweek_time", &TachoAccounts::tacho_newweek_time},
+    {"tacho_break_driving_time", &TachoAccounts::tacho_break_driving_time},
 }};
 
 struct FlagKey {
@@ -30,12 +31,13 @@ struct FlagKey {
     bool fallback;
 };
 
-constexpr std::array<FlagKey, 5> kFlagKeys = {{
+constexpr std::array<FlagKey, 6> kFlagKeys = {{
     {"use_newshift_time", &TachoSettings::use_newshift_time, false},
     {"use_newweek_time", &TachoSettings::use_newweek_time, true},
     {"show_remaining_time", &TachoSettings::show_remaining_time, true},
     {"use_speed_warning", &TachoSettings::use_speed_warning, true},
     {"use_speed_limit_changing", &TachoSettings::use_speed_limit_changing, true},
+    {"use_break_time", &TachoSettings::use_break_time, false},
 }};
 
 struct IntegerKey {
@@ -43,13 +45,18 @@ struct IntegerKey {
     std::int32_t TachoSettings::*field;
 };
 
-constexpr std::array<IntegerKey, 5> kLimitKeys = {{
+constexpr std::array<IntegerKey, 8> kLimitKeys = {{
     {"sleeping_time", &TachoSettings::sleeping_time},
     {"sleeping_week_time", &TachoSettings::sleeping_week_time},
     {"max_driving_time", &TachoSettings::max_driving_time},
     {"max_week_driving_time", &TachoSettings::max_week_driving_time},
     {"max_twoweek_driving_time", &TachoSettings::max_twoweek_driving_time},
+    {"max_break_driving_time", &TachoSettings::max_break_driving_time},
+    {"break_time", &TachoSettings::break_time},
+    {"break_first_part_time", &TachoSettings::break_first_part_time},
 }};
+
+constexpr std::string_view kBreakFirstPartKey = "tacho_break_first_part";
 
 constexpr std::array<IntegerKey, 3> kUnchangedKeys = {{
     {"alert_time", &TachoSettings::alert_time},
@@ -75,6 +82,13 @@ void ReadSettings(const SettingsTextList& list, TachoSettings& s) {
     s.max_twoweek_driving_time = std::max(ReadIntegerRuleZ(list.Lookup("max_twoweek_driving_time"),
                                                            defaults.max_twoweek_driving_time),
                                           std::int32_t{1680});
+    // The break's limits: a maximum as the others (0 gives the default), two stop lengths that
+    // stand as they are (0 first part: no split).
+    s.max_break_driving_time =
+        ReadIntegerRuleZ(list.Lookup("max_break_driving_time"), defaults.max_break_driving_time);
+    s.break_time = ReadIntegerRuleF(list.Lookup("break_time"), defaults.break_time);
+    s.break_first_part_time =
+        ReadIntegerRuleF(list.Lookup("break_first_part_time"), defaults.break_first_part_time);
 }
 
 void ReadAccounts(const SettingsTextList& list, TachoAccounts& a) {
@@ -82,6 +96,7 @@ void ReadAccounts(const SettingsTextList& list, TachoAccounts& a) {
     for (const auto& real : kRealKeys) {
         a.*real.field = ReadReal(list.Lookup(real.key));
     }
+    a.tacho_break_first_part = ReadFlag(list.Lookup(kBreakFirstPartKey), false);
 }
 
 void ReadFlagsAndRest(const SettingsTextList& list, TachoSettings& s) {
@@ -138,6 +153,7 @@ void ConfigFile::FillList(const TachoSettings& settings, const TachoAccounts& ac
     for (const auto& real : kRealKeys) {
         list_.Set(real.key, WriteReal(accounts.*real.field));
     }
+    list_.Set(kBreakFirstPartKey, FlagText(accounts.tacho_break_first_part));
     for (const auto& flag : kFlagKeys) {
         list_.Set(flag.key, FlagText(IsSwitchOn(settings.*flag.field)));
     }

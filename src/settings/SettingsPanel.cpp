@@ -9,25 +9,31 @@
 namespace drovana {
 namespace {
 
-// The limit each edit stands for, in edit order.
-constexpr const auto& kEditLimits = kLimitFields;
-static_assert(SettingsPanel::kEditCount == kLimitCount);
-
-constexpr std::array<std::string TachoSettings::*, SettingsPanel::kCheckBoxCount> kBoxSwitches = {
-    &TachoSettings::use_newshift_time,        &TachoSettings::use_newweek_time,
-    &TachoSettings::show_remaining_time,      &TachoSettings::use_speed_warning,
-    &TachoSettings::use_speed_limit_changing,
-};
-
-constexpr int kSpeedWarningBox = 4;
-constexpr int kSpeedLimitBox = 5;
-
 // 1-based control number to array index.
 std::size_t Index(int number, int count) {
     if (number < 1 || number > count) {
         throw std::out_of_range("no such control number");
     }
     return static_cast<std::size_t>(number - 1);
+}
+
+// The 1-based number of the control of that name in `controls`; 0 when it is not there.
+template <typename Controls, typename NameOf>
+int NumberOf(const Controls& controls, std::string_view name, NameOf nameOf) {
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (nameOf(controls[i]) == name) {
+            return static_cast<int>(i) + 1;
+        }
+    }
+    return 0;
+}
+
+int EditNumber(std::string_view name) {
+    return NumberOf(kPanelLimitEdits, name, [](std::string_view edit) { return edit; });
+}
+
+int BoxNumber(std::string_view name) {
+    return NumberOf(kPanelSwitchBoxes, name, [](const PanelSwitchBox& box) { return box.name; });
 }
 
 }  // namespace
@@ -44,12 +50,84 @@ std::string FingerprintText(std::string_view text) {
     return buffer;
 }
 
+std::vector<std::string_view> SettingsPanel::controlNames() {
+    std::vector<std::string_view> names(kPanelLimitEdits.begin(), kPanelLimitEdits.end());
+    for (const PanelSwitchBox& box : kPanelSwitchBoxes) {
+        names.push_back(box.name);
+    }
+    names.insert(names.end(),
+                 {kPanelSaveButton, kPanelHotkeyButton, kPanelEuButton, kPanelUsaButton});
+    return names;
+}
+
 SettingsPanel::SettingsPanel(TachoSettings& settings, std::function<SaveResult()> saveConfig)
     : settings_(settings), save_config_(std::move(saveConfig)) {}
 
+ControlEventOutcome SettingsPanel::HandleEvent(std::string_view control,
+                                               const ControlEvent& event) {
+    if (const int edit = EditNumber(control); edit != 0) {
+        return EditEvent(edit, event);
+    }
+    if (event.kind != ControlEvent::Kind::Click) {
+        return {};
+    }
+    if (const int box = BoxNumber(control); box != 0) {
+        CheckBoxClick(box, !checkBoxChecked(box));
+        return {.handled = true, .redraw = true};
+    }
+    return ButtonClick(control);
+}
+
+ControlEventOutcome SettingsPanel::EditEvent(int edit, const ControlEvent& event) {
+    switch (event.kind) {
+        case ControlEvent::Kind::TextChanged:
+            SetEditText(edit, event.text);
+            return {.handled = true};
+        case ControlEvent::Kind::KeyPress:
+            return {.handled = true, .keyPasses = EditKeyPress(event.key)};
+        case ControlEvent::Kind::KeyUp:
+            EditKeyUp();
+            return {.handled = true, .redraw = true};
+        case ControlEvent::Kind::Click:
+            break;
+    }
+    return {};
+}
+
+ControlEventOutcome SettingsPanel::ButtonClick(std::string_view button) {
+    if (button == kPanelSaveButton) {
+        return {.handled = true, .redraw = true, .saved = Button2Click()};
+    }
+    if (button == kPanelEuButton) {
+        SpeedButton2Click();
+    } else if (button == kPanelUsaButton) {
+        SpeedButton3Click();
+    } else if (button == kPanelHotkeyButton) {
+        return {.handled = true, .showHotkeyDialog = true};
+    } else {
+        return {};
+    }
+    return {.handled = true, .redraw = true};
+}
+
+std::vector<ControlView> SettingsPanel::controlViews() const {
+    std::vector<ControlView> views;
+    for (int edit = 1; edit <= kEditCount; ++edit) {
+        views.push_back(
+            {.name = kPanelLimitEdits[Index(edit, kEditCount)], .text = editText(edit)});
+    }
+    for (int box = 1; box <= kCheckBoxCount; ++box) {
+        views.push_back({.name = kPanelSwitchBoxes[Index(box, kCheckBoxCount)].name,
+                         .checked = checkBoxChecked(box),
+                         .enabled = checkBoxEnabled(box)});
+    }
+    views.push_back({.name = kPanelSaveButton, .enabled = button2_enabled_});
+    return views;
+}
+
 void SettingsPanel::FillEdits() {
     for (std::size_t i = 0; i < edits_.size(); ++i) {
-        edits_[i] = std::to_string(settings_.*kEditLimits[i]);
+        edits_[i] = std::to_string(settings_.*kLimitFields[i]);
     }
     saved_fingerprint_ = SettingsFingerprint();
     button2_enabled_ = false;
@@ -87,9 +165,9 @@ std::string SettingsPanel::SettingsFingerprint() const {
 
 SaveResult SettingsPanel::Button2Click() {
     const TachoSettings defaults;
-    Limits limits{};
+    LimitSet limits{};
     for (std::size_t i = 0; i < edits_.size(); ++i) {
-        limits[i] = ParseWholeNumber(edits_[i]).value_or(defaults.*kEditLimits[i]);
+        limits[i] = ParseWholeNumber(edits_[i]).value_or(defaults.*kLimitFields[i]);
     }
     SetLimits(limits);
     SaveResult result = save_config_();
@@ -110,7 +188,7 @@ void SettingsPanel::SpeedButton3Click() {
     ApplyPreset(kUsaLimits);
 }
 
-void SettingsPanel::ApplyPreset(const Limits& preset) {
+void SettingsPanel::ApplyPreset(const LimitSet& preset) {
     for (std::size_t i = 0; i < edits_.size(); ++i) {
         edits_[i] = std::to_string(preset[i]);
     }
@@ -118,10 +196,8 @@ void SettingsPanel::ApplyPreset(const Limits& preset) {
     EditKeyUp();
 }
 
-void SettingsPanel::SetLimits(const Limits& limits) {
-    for (std::size_t i = 0; i < limits.size(); ++i) {
-        settings_.*kEditLimits[i] = limits[i];
-    }
+void SettingsPanel::SetLimits(const LimitSet& limits) {
+    drovana::SetLimits(settings_, limits);
 }
 
 bool SettingsPanel::checkBoxChecked(int box) const {
@@ -129,20 +205,17 @@ bool SettingsPanel::checkBoxChecked(int box) const {
 }
 
 bool SettingsPanel::checkBoxEnabled(int box) const {
-    Index(box, kCheckBoxCount);
-    return box != kSpeedLimitBox || check_box5_enabled_;
+    const std::string_view master = kPanelSwitchBoxes[Index(box, kCheckBoxCount)].enabledWhile;
+    return master.empty() || checkBoxChecked(BoxNumber(master));
 }
 
 void SettingsPanel::CheckBoxClick(int box, bool checked) {
     checked_[Index(box, kCheckBoxCount)] = checked;
     SwitchOf(box) = FlagText(checked);
-    if (box == kSpeedWarningBox) {
-        check_box5_enabled_ = checked;
-    }
 }
 
 std::string& SettingsPanel::SwitchOf(int box) {
-    return settings_.*kBoxSwitches[Index(box, kCheckBoxCount)];
+    return settings_.*kPanelSwitchBoxes[Index(box, kCheckBoxCount)].flag;
 }
 
 }  // namespace drovana

@@ -44,6 +44,7 @@ bool HasName(std::string_view line, std::string_view key) {
 
 void SettingsTextList::Assign(std::string_view text) {
     lines_.clear();
+    sorted_ = false;
     text = text.substr(0, text.find('\0'));
     std::size_t start = 0;
     while (start < text.size()) {
@@ -59,7 +60,16 @@ void SettingsTextList::Assign(std::string_view text) {
 }
 
 std::size_t SettingsTextList::Find(std::string_view key, std::size_t from) const {
-    const auto it = std::find_if(lines_.begin() + static_cast<std::ptrdiff_t>(from), lines_.end(),
+    const auto begin = lines_.begin() + static_cast<std::ptrdiff_t>(from);
+    if (sorted_) {
+        // The lines of one name stand together, in their order, where "key=" would go.
+        std::string probe(key);
+        probe += '=';
+        const auto it = std::lower_bound(begin, lines_.end(), probe, LessIgnoringCase);
+        const bool found = it != lines_.end() && HasName(*it, key);
+        return found ? static_cast<std::size_t>(it - lines_.begin()) : lines_.size();
+    }
+    const auto it = std::find_if(begin, lines_.end(),
                                  [key](const std::string& line) { return HasName(line, key); });
     return static_cast<std::size_t>(it - lines_.begin());
 }
@@ -90,13 +100,23 @@ void SettingsTextList::Set(std::string_view key, std::string_view value) {
     line.append(key).append("=").append(value);
     if (index == lines_.size()) {
         lines_.push_back(std::move(line));
+        sorted_ = false;
     } else {
         lines_[index] = std::move(line);
     }
 }
 
+// Lines compare no further than their name, so a new value never moves a line: once sorted,
+// only the lines appended since stand out of place. They are sorted and merged in, which keeps
+// a save linear in the file's size.
 void SettingsTextList::Sort() {
-    std::stable_sort(lines_.begin(), lines_.end(), LessIgnoringCase);
+    if (sorted_) {
+        return;
+    }
+    const auto sortedEnd = std::is_sorted_until(lines_.begin(), lines_.end(), LessIgnoringCase);
+    std::stable_sort(sortedEnd, lines_.end(), LessIgnoringCase);
+    std::inplace_merge(lines_.begin(), sortedEnd, lines_.end(), LessIgnoringCase);
+    sorted_ = true;
 }
 
 std::string SettingsTextList::Serialise() const {

@@ -36,10 +36,14 @@ public:
     const std::vector<std::string>& lines() const { return lines_; }
 
 private:
-    // Index of the first line named `key` from `from` on, or the line count when there is none.
+    // Index of the first line named `key` from `from` on, or the line count when there is none;
+    // a binary search while the lines are sorted.
     std::size_t Find(std::string_view key, std::size_t from = 0) const;
 
     std::vector<std::string> lines_;
+    // In Sort's order: a line's new value keeps it in place, and removing a line keeps the
+    // order, so only Assign and an appended line end it.
+    bool sorted_ = false;
 };
 
 }  // namespace drovana

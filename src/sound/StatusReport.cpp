@@ -22,13 +22,17 @@ constexpr std::string_view kWeekLineWithRemaining =
     "One week drive time: %s (%s/%s)    Two weeks drive time: %s (%s/%s)";
 constexpr std::string_view kWeekLine =
     "One week drive time: %s (%s)    Two weeks drive time: %s (%s)";
+constexpr std::string_view kBreakLineWithRemaining = "Break drive time: %s (%s/%s)";
+constexpr std::string_view kBreakLine = "Break drive time: %s (%s)";
+constexpr std::string_view kFirstPartTaken = "    First part of the break taken";
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kReasonFiles = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kReasonFiles = {{
     {kReasonFullDay, "sound_time_fulldaydt.wav"},
     {kReasonOneWeek, "sound_time_oneweekdt.wav"},
     {kReasonTwoWeeks, "sound_time_twoweeksdt.wav"},
     {kReasonEndOfShift, "sound_time_endofshift.wav"},
     {kReasonEndOfWeek, "sound_time_endofweek.wav"},
+    {kReasonBreak, "sound_time_break.wav"},
 }};
 
 // A floating-point minute value cut toward zero, as a time text.
@@ -93,6 +97,23 @@ std::string WeekLine(const TachoSettings& settings, const TachoAccounts& account
                                   MinutesText(settings.max_twoweek_driving_time)});
 }
 
+// Shown while use_break_time is on: like the week line, with the remainder first when
+// show_remaining_time is on.
+std::string BreakLine(const TachoSettings& settings, const TachoAccounts& accounts,
+                      const AllowedTime& allowed) {
+    std::string line =
+        IsSwitchOn(settings.show_remaining_time)
+            ? FillFormat(kBreakLineWithRemaining, {MinutesText(allowed.break_remaining),
+                                                   MinutesText(accounts.tacho_break_driving_time),
+                                                   MinutesText(settings.max_break_driving_time)})
+            : FillFormat(kBreakLine, {MinutesText(accounts.tacho_break_driving_time),
+                                      MinutesText(settings.max_break_driving_time)});
+    if (accounts.tacho_break_first_part) {
+        line += kFirstPartTaken;
+    }
+    return line;
+}
+
 // One leading "0" goes from a text of two or more characters: "05" -> "5", "0" stays.
 std::string_view DropOneLeadingZero(std::string_view text) {
     return (text.size() >= 2 && text.front() == '0') ? text.substr(1) : text;
@@ -111,6 +132,9 @@ void SendStatusReport(const TachoSettings& settings, const TachoAccounts& accoun
     }
     channel.SendGameMessage(RestAndDayLine(settings, accounts, allowed));
     channel.SendGameMessage(WeekLine(settings, accounts, allowed));
+    if (IsSwitchOn(settings.use_break_time)) {
+        channel.SendGameMessage(BreakLine(settings, accounts, allowed));
+    }
     channel.SendGameMessage("");
     SpeakTime(MinutesText(allowed.allowed_minutes), allowed.limit_reason, player, files);
 }

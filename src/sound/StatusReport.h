@@ -13,7 +13,8 @@ namespace drovana {
 
 // Starts the chime "sound_info.wav" without waiting, hands the report's lines to the game (an
 // empty one, the shift and week starts when either switch is on, the rest and day line, the week
-// line, an empty one), then speaks the allowed time and its reason. Changes nothing.
+// line, the break line while use_break_time is on, an empty one), then speaks the allowed time
+// and its reason. Changes nothing.
 void SendStatusReport(const TachoSettings& settings, const TachoAccounts& accounts,
                       const AllowedTime& allowed, GameMessageChannel& channel, SoundPlayer& player,
                       FileSystem& files);

@@ -50,6 +50,11 @@ void EvaluateAllowedTime(const TelemetrySnapshot& snapshot, const TachoSettings&
             Compete(allowed.weekend_remaining, kReasonEndOfWeek, allowed);
         }
     }
+    if (IsSwitchOn(settings.use_break_time)) {
+        allowed.break_remaining =
+            settings.max_break_driving_time - accounts.tacho_break_driving_time;
+        Compete(allowed.break_remaining, kReasonBreak, allowed);
+    }
 }
 
 }  // namespace drovana

@@ -13,6 +13,7 @@ inline constexpr const char* kReasonOneWeek = "One week DT";
 inline constexpr const char* kReasonTwoWeeks = "Two weeks DT";
 inline constexpr const char* kReasonEndOfShift = "End of shift";
 inline constexpr const char* kReasonEndOfWeek = "End of week";
+inline constexpr const char* kReasonBreak = "Break";
 
 // Minutes of driving left and the limit that sets them; memory only.
 struct AllowedTime {
@@ -23,6 +24,7 @@ struct AllowedTime {
     double twoweek_remaining = 0.0;
     double shift_remaining = 0.0;
     double weekend_remaining = 0.0;
+    double break_remaining = 0.0;  // stored while use_break_time is on
 };
 
 void EvaluateAllowedTime(const TelemetrySnapshot& snapshot, const TachoSettings& settings,

@@ -9,6 +9,7 @@ namespace drovana {
 namespace {
 
 constexpr const char* kResetSound = "sound_reset.wav";
+constexpr const char* kBreakResetLine = "Reset of Break drive time!";
 constexpr double kBreakMinutes = 20.0;
 constexpr double kMaxDrivingAfterBreak = 60.0;
 
@@ -79,6 +80,58 @@ void MakeResets(const TachoSettings& settings, TachoAccounts& accounts, GameMess
     }
 }
 
+// Something to end: driving, or a first part taken, since the last break.
+bool BreakPeriodOpen(const TachoAccounts& accounts) {
+    return accounts.tacho_break_driving_time > 0.0 || accounts.tacho_break_first_part;
+}
+
+// A stop that ends as the first part of a split break: at least break_first_part_time and short
+// of break_time (a longer one has ended the period while the vehicle stood). Judged when the
+// vehicle moves again, so that one stop never counts as both parts; a stop that has ended the
+// period is no first part of the next.
+void TakeFirstPart(double stop, const TachoSettings& settings, TachoAccounts& accounts) {
+    if (BreakPeriodOpen(accounts) && settings.break_first_part_time > 0 &&
+        stop >= settings.break_first_part_time && stop < settings.break_time) {
+        accounts.tacho_break_first_part = true;
+    }
+}
+
+bool BreakTaken(double stop, const TachoSettings& settings, const TachoAccounts& accounts) {
+    return stop >= settings.break_time ||
+           (accounts.tacho_break_first_part &&
+            stop >= settings.break_time - settings.break_first_part_time);
+}
+
+void EndBreakPeriod(TachoAccounts& accounts) {
+    accounts.tacho_break_driving_time = 0.0;
+    accounts.tacho_break_first_part = false;
+}
+
+// The driving since the last break, kept whether or not the break competes, so that switching
+// it on mid-day starts right. True when a break has just ended a driving period; a completed
+// daily or weekly rest ends it too, without a line of its own.
+bool AdvanceBreak(bool moving, double elapsed, const TachoSettings& settings,
+                  TachoAccounts& accounts, TachoRuntime& runtime) {
+    double& stop = runtime.break_stop_minutes;
+    if (moving) {
+        TakeFirstPart(stop, settings, accounts);
+        stop = 0.0;
+        accounts.tacho_break_driving_time += elapsed;
+        return false;
+    }
+    stop += elapsed;
+    const double pause = accounts.tacho_pause_time;
+    if (pause >= settings.sleeping_time || pause >= settings.sleeping_week_time) {
+        EndBreakPeriod(accounts);
+        return false;
+    }
+    if (BreakPeriodOpen(accounts) && BreakTaken(stop, settings, accounts)) {
+        EndBreakPeriod(accounts);
+        return true;
+    }
+    return false;
+}
+
 // One "*" at the first minute of each started hour beyond the daily maximum, at most one per
 // game minute. Only a tick that booked a minute reaches a new excess: moving on after a stop
 // within the minute of a mark leaves the excess where the mark put it.
@@ -112,11 +165,21 @@ void AdvanceAccounts(const TelemetrySnapshot& snapshot, const TachoSettings& set
         accounts.tacho_pause_time += elapsed;
     }
     MakeResets(settings, accounts, channel, sound);
+    if (AdvanceBreak(moving, elapsed, settings, accounts, runtime) &&
+        IsSwitchOn(settings.use_break_time)) {
+        channel.SendGameMessage(kBreakResetLine);
+        sound.play(kResetSound, kPlaySync);
+    }
     // Marks only while driving: a stop at an excess of x mod 60 = 1 would otherwise add one at
     // every game minute of the stop.
     if (moving) {
         MarkExtendedDriving(gm, settings, accounts, runtime);
     }
+}
+
+void ResumeBreakStop(const TachoAccounts& accounts, TachoRuntime& runtime) {
+    runtime.break_stop_minutes =
+        accounts.tacho_small_driving_time == 0.0 ? accounts.tacho_pause_time : 0.0;
 }
 
 void RememberGameMinute(const TelemetrySnapshot& snapshot, TachoRuntime& runtime) {

@@ -315,6 +315,31 @@ TEST_F(TachographTest, BigClockJumpResetsTheWeekBeforeTheDay) {
     EXPECT_EQ(tacho->accounts().tacho_driving_time, 0.0);
 }
 
+TEST_F(TachographTest, SwitchedOnBreakCountsDownTheAlertsAndShowsItsLine) {
+    fake.files.put("sound_tacho_60.wav", "RIFF");
+    Start(
+        ConfigText({"use_break_time=1", "tacho_break_driving_time=209", "tacho_driving_time=209"}));
+    EXPECT_TRUE(tacho->statusLines().label15Visible);
+    EXPECT_EQ(tacho->statusLines().label15, "Break drive time: 3:29 (4:30)");
+    TickAt(1000, 50.0);
+    TickAt(1001, 50.0);
+    EXPECT_EQ(tacho->allowed().limit_reason, "Break");
+    EXPECT_EQ(fake.gameLines,
+              std::vector<std::string>{"ATTENTION! Allowed driving time: 1:00 (Break)"});
+    EXPECT_EQ(fake.sound.played, std::vector<std::string>{"sound_tacho_60.wav 0"});
+    TickAt(1002, 50.0);
+    EXPECT_EQ(tacho->statusLines().label15, "Break drive time: 3:30 (4:30)");
+}
+
+TEST_F(TachographTest, SwitchedOffBreakIsNeitherShownNorCompeting) {
+    Start(ConfigText({"tacho_break_driving_time=269", "tacho_driving_time=209"}));
+    TickAt(1000, 50.0);
+    TickAt(1001, 50.0);
+    EXPECT_FALSE(tacho->statusLines().label15Visible);
+    EXPECT_EQ(tacho->allowed().limit_reason, "Full day DT");
+    EXPECT_EQ(tacho->accounts().tacho_break_driving_time, 270.0);
+}
+
 TEST_F(TachographTest, HeldChordSendsOneReportAfterAnother) {
     Start(ConfigText({"hotkey_tacho=[17][123]", "use_newweek_time=0"}));
     fake.keys.down = {17, 123};

@@ -33,11 +33,11 @@ std::string NewLibraryList(const std::vector<fs::path>& libraries) {
 
 struct SearchCase {
     const char* name;
-    std::function<void(const FakeSteam&)> arrange;
-    const char* arguments;
-    int exit;
-    std::vector<std::string> out;  // each must appear
-    std::vector<std::string> err;
+    std::function<void(const FakeSteam&)> arrange = [](const FakeSteam&) {};
+    const char* arguments = "status";
+    int exit = kExitNotInstalled;
+    std::vector<std::string> out = {};  // each must appear
+    std::vector<std::string> err = {};
 };
 
 class SteamSearch : public ::testing::TestWithParam<SearchCase> {};
@@ -68,14 +68,11 @@ const SearchCase kSearchCases[] = {
              s.AddGame(second, kAts, "American Truck Simulator", "amtrucks");
              s.ListLibraries(s.nativeSteam(), NewLibraryList({s.nativeSteam(), second}));
          },
-     .arguments = "status",
-     .exit = kExitNotInstalled,
      .out = {"Euro Truck Simulator 2: ", "Steam/steamapps/common/Euro Truck Simulator 2\n",
              "American Truck Simulator: ",
              "Sp\xC3\xBDle library/steamapps/common/American Truck Simulator\n",
              "bin/linux_x64/plugins/libdrovana-telemetry.so: not installed",
-             "bin/win_x64/plugins/drovana-telemetry.dll: not installed"},
-     .err = {}},
+             "bin/win_x64/plugins/drovana-telemetry.dll: not installed"}},
     {.name = "the older libraryfolders form",
      .arrange =
          [](const FakeSteam& s) {
@@ -88,31 +85,21 @@ const SearchCase kSearchCases[] = {
                                  Quoted(second) + "\n}\n");
          },
      .arguments = "status --game ats",
-     .exit = kExitNotInstalled,
-     .out = {"old/steamapps/common/ATS\n"},
-     .err = {}},
+     .out = {"old/steamapps/common/ATS\n"}},
     {.name = "no manifest of the game",
      .arrange =
          [](const FakeSteam& s) {
              s.AddLibrary(s.nativeSteam());
              s.ListLibraries(s.nativeSteam(), NewLibraryList({s.nativeSteam()}));
          },
-     .arguments = "status",
      .exit = kExitFailed,
-     .out = {},
      .err = {"Euro Truck Simulator 2 was not found (Steam libraries searched: ",
              "American Truck Simulator was not found", "--path GAME_FOLDER"}},
     {.name = "one game found, the other not",
      .arrange = [](const FakeSteam& s) { s.AddGame(s.nativeSteam(), kAts, "ATS", "amtrucks"); },
-     .arguments = "status",
-     .exit = kExitNotInstalled,
-     .out = {"Euro Truck Simulator 2 was not found", "ATS\n"},
-     .err = {}},
+     .out = {"Euro Truck Simulator 2 was not found", "ATS\n"}},
     {.name = "no Steam at all",
-     .arrange = [](const FakeSteam&) {},
-     .arguments = "status",
      .exit = kExitFailed,
-     .out = {},
      .err = {"Euro Truck Simulator 2 was not found (no Steam library found)"}},
     {.name = "a malformed libraryfolders.vdf: the Steam folder is still searched",
      .arrange =
@@ -121,7 +108,6 @@ const SearchCase kSearchCases[] = {
              s.ListLibraries(s.nativeSteam(), "\"libraryfolders\"\n{\n\t\"0\" { \"path\" \"/x\n");
          },
      .arguments = "status --game ets2",
-     .exit = kExitNotInstalled,
      .out = {"ETS2\n"},
      .err = {"libraryfolders.vdf: line 3: a quoted text has no closing quote"}},
     {.name = "a libraryfolders.vdf of another shape and a relative library",
@@ -131,7 +117,6 @@ const SearchCase kSearchCases[] = {
              s.ListLibraries(s.nativeSteam(), "\"libraryfolders\" { \"1\" { \"path\" \"lib\" } }");
          },
      .arguments = "status --game ets2",
-     .exit = kExitNotInstalled,
      .out = {"ETS2\n"},
      .err = {"library \"lib\" is not an absolute path"}},
     {.name = "a malformed manifest",
@@ -142,7 +127,6 @@ const SearchCase kSearchCases[] = {
          },
      .arguments = "status --game ats",
      .exit = kExitFailed,
-     .out = {},
      .err = {"appmanifest_270880.acf: line 1: a section has no name",
              "American Truck Simulator was not found"}},
     {.name = "a manifest that leads out of the library",
@@ -152,7 +136,6 @@ const SearchCase kSearchCases[] = {
          },
      .arguments = "status --game ats",
      .exit = kExitFailed,
-     .out = {},
      .err = {"\"installdir\" \"../../../../outside\" is not a folder name"}},
     {.name = "a manifest whose game is not downloaded",
      .arrange =
@@ -162,7 +145,6 @@ const SearchCase kSearchCases[] = {
          },
      .arguments = "status --game ats",
      .exit = kExitFailed,
-     .out = {},
      .err = {"Steam lists it in ", "the game is not there"}},
     {.name = "a library Steam lists that is not there is named as missing",
      .arrange =
@@ -177,8 +159,7 @@ const SearchCase kSearchCases[] = {
              "; listed by Steam but missing (a disk not mounted?): /nonexistent/games disk)",
              "  American Truck Simulator: not found, nothing done\n    to fix: mount the missing "
              "Steam library and run this again, or give the game's folder: drovana-plugin "
-             "install --path GAME_FOLDER"},
-     .err = {}},
+             "install --path GAME_FOLDER"}},
     {.name = "a Proton install: the .dll is what it needs",
      .arrange =
          [](const FakeSteam& s) {
@@ -194,8 +175,7 @@ const SearchCase kSearchCases[] = {
      .out = {"drovana-telemetry.dll: version 1.7.0, this Drovana's\n  Proton: this game has a "
              "Proton prefix (",
              "steamapps/compatdata/270880/pfx). Run under Proton, the Windows game loads "
-             "drovana-telemetry.dll, which publishes to this Drovana as well"},
-     .err = {}},
+             "drovana-telemetry.dll, which publishes to this Drovana as well"}},
     {.name = "a native game with a Proton prefix: both apply",
      .arrange =
          [](const FakeSteam& s) {
@@ -203,30 +183,23 @@ const SearchCase kSearchCases[] = {
              fs::create_directories(s.nativeSteam() / "steamapps/compatdata/227300/pfx");
          },
      .arguments = "status --game ets2",
-     .exit = kExitNotInstalled,
      .out = {"libdrovana-telemetry.so: not installed",
-             "drovana-telemetry.dll: not installed\n  Proton: this game has a Proton prefix"},
-     .err = {}},
+             "drovana-telemetry.dll: not installed\n  Proton: this game has a Proton prefix"}},
     {.name = "Flatpak Steam, with the note on shared memory",
      .arrange =
          [](const FakeSteam& s) {
              s.AddGame(s.home() / ".var/app/com.valvesoftware.Steam/.local/share/Steam", kEts2,
                        "ETS2", "eurotrucks2");
          },
-     .arguments = "status",
-     .exit = kExitNotInstalled,
      .out = {"com.valvesoftware.Steam/.local/share/Steam/steamapps/common/ETS2\n",
-             "flatpak override --user --device=shm com.valvesoftware.Steam"},
-     .err = {}},
+             "flatpak override --user --device=shm com.valvesoftware.Steam"}},
     {.name = "Snap Steam",
      .arrange =
          [](const FakeSteam& s) {
              s.AddGame(s.home() / "snap/steam/common/.local/share/Steam", kAts, "ATS", "amtrucks");
          },
      .arguments = "status --game ats",
-     .exit = kExitNotInstalled,
-     .out = {"snap/steam/common/.local/share/Steam/steamapps/common/ATS\n"},
-     .err = {}},
+     .out = {"snap/steam/common/.local/share/Steam/steamapps/common/ATS\n"}},
     {.name = "~/.steam/steam linked to the Steam folder: each game once",
      .arrange =
          [](const FakeSteam& s) {
@@ -236,57 +209,39 @@ const SearchCase kSearchCases[] = {
              s.ListLibraries(s.nativeSteam(), NewLibraryList({s.home() / ".steam/steam"}));
          },
      .arguments = "status --game ets2",
-     .exit = kExitNotInstalled,
-     .out = {"ETS2\n  bin/linux_x64"},
-     .err = {}},
+     .out = {"ETS2\n  bin/linux_x64"}},
     {.name = "--path without a folder",
-     .arrange = [](const FakeSteam&) {},
      .arguments = "status --path",
      .exit = kExitUsage,
-     .out = {},
      .err = {"option --path needs a value"}},
     {.name = "--path= to a folder that does not exist",
-     .arrange = [](const FakeSteam&) {},
      .arguments = "install --path=/nonexistent/drovana",
      .exit = kExitFailed,
-     .out = {},
      .err = {"there is no such folder"}},
     {.name = "unknown game",
-     .arrange = [](const FakeSteam&) {},
      .arguments = "status --game fs22",
      .exit = kExitUsage,
-     .out = {},
      .err = {"unknown game: fs22 (ets2, ats or all)", "Try 'drovana-plugin --help'."}},
     {.name = "no command",
-     .arrange = [](const FakeSteam&) {},
      .arguments = "--game ats",
      .exit = kExitUsage,
-     .out = {},
      .err = {"which command: status, install, update or remove?"}},
     {.name = "two commands",
-     .arrange = [](const FakeSteam&) {},
      .arguments = "install remove",
      .exit = kExitUsage,
-     .out = {},
      .err = {"one command only"}},
     {.name = "unknown option",
-     .arrange = [](const FakeSteam&) {},
      .arguments = "status --force",
      .exit = kExitUsage,
-     .out = {},
      .err = {"unknown option: --force"}},
     {.name = "help wins over the rest",
-     .arrange = [](const FakeSteam&) {},
      .arguments = "bogus --help",
      .exit = kExitOk,
-     .out = {"Usage: drovana-plugin status|install|update|remove", "Exit status:"},
-     .err = {}},
+     .out = {"Usage: drovana-plugin status|install|update|remove", "Exit status:"}},
     {.name = "version",
-     .arrange = [](const FakeSteam&) {},
      .arguments = "--version",
      .exit = kExitOk,
-     .out = {"drovana-plugin 1.7.0\n"},
-     .err = {}},
+     .out = {"drovana-plugin 1.7.0\n"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Trees, SteamSearch, ::testing::ValuesIn(kSearchCases),

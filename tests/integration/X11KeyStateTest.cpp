@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -21,6 +22,21 @@ using testing::Keyboard;
 class X11KeyStateTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(server_.display().empty()) << server_.failure(); }
+    // The layout table learns of a change from the server's notices: they are in once the
+    // server has answered a request made after the change.
+    bool setLayout(const std::string& layout) {
+        if (!testing::SetKeyboardLayout(server_.display(), layout)) {
+            return false;
+        }
+        XSync(connection_.display(), False);
+        return true;
+    }
+    // The key state follows the server's key events: the same holds for them.
+    void press(unsigned long keysym) { keyboard_.press(keysym), heard(); }
+    void release(unsigned long keysym) { keyboard_.release(keysym), heard(); }
+    void pressAt(const std::string& key) { keyboard_.pressAt(key), heard(); }
+    void releaseAt(const std::string& key) { keyboard_.releaseAt(key), heard(); }
+    void heard() { XSync(connection_.display(), False); }
     testing::XServer server_;
     Keyboard keyboard_{server_.display()};
     X11Connection connection_{server_.display()};
@@ -62,9 +78,9 @@ TEST_F(X11KeyStateTest, PressedKeyIsDownByItsVirtualKeyCode) {
                           {.virtualKey = 222, .keysym = XK_apostrophe}};
     for (const Case& c : cases) {
         EXPECT_FALSE(keys_.isKeyDown(c.virtualKey)) << c.virtualKey;
-        keyboard_.press(c.keysym);
+        press(c.keysym);
         EXPECT_TRUE(keys_.isKeyDown(c.virtualKey)) << c.virtualKey;
-        keyboard_.release(c.keysym);
+        release(c.keysym);
         EXPECT_FALSE(keys_.isKeyDown(c.virtualKey)) << c.virtualKey;
     }
 }
@@ -83,29 +99,29 @@ TEST_F(X11KeyStateTest, ModifiersCountOnEitherSideForTheNeutralCodeOnly) {
         {.keysym = XK_Control_R, .neutral = 17, .thisSide = 163, .otherSide = 162},
         {.keysym = XK_Alt_L, .neutral = 18, .thisSide = 164, .otherSide = 165}};
     for (const Case& c : cases) {
-        keyboard_.press(c.keysym);
+        press(c.keysym);
         EXPECT_TRUE(keys_.isKeyDown(c.neutral)) << c.keysym;
         EXPECT_TRUE(keys_.isKeyDown(c.thisSide)) << c.keysym;
         EXPECT_FALSE(keys_.isKeyDown(c.otherSide)) << c.keysym;
-        keyboard_.release(c.keysym);
+        release(c.keysym);
         EXPECT_FALSE(keys_.isKeyDown(c.neutral)) << c.keysym;
     }
 }
 
 TEST_F(X11KeyStateTest, ChordKeysAreDownTogetherAndApart) {
-    keyboard_.press(XK_Control_L);
-    keyboard_.press(XK_F12);
+    press(XK_Control_L);
+    press(XK_F12);
     EXPECT_TRUE(keys_.isKeyDown(17));
     EXPECT_TRUE(keys_.isKeyDown(123));
     EXPECT_FALSE(keys_.isKeyDown(122));
-    keyboard_.release(XK_F12);
+    release(XK_F12);
     EXPECT_TRUE(keys_.isKeyDown(17));
     EXPECT_FALSE(keys_.isKeyDown(123));
 }
 
 TEST_F(X11KeyStateTest, CodesWithoutAKeyAreNeverDown) {
-    keyboard_.press(XK_a);
-    keyboard_.press(XK_F12);
+    press(XK_a);
+    press(XK_F12);
     for (const int code : {0, 1, 7, 108, 255, 256, -1, 100000}) {
         EXPECT_FALSE(keys_.isKeyDown(code)) << code;
     }
@@ -161,7 +177,7 @@ class X11KeyLayoutTest : public X11KeyStateTest,
 // What a key-down records is what the key state sees, and no other key gives that code.
 TEST_P(X11KeyLayoutTest, KeyRecordsTheCodeItIsDetectedBy) {
     const LayoutCase& row = GetParam();
-    ASSERT_TRUE(testing::SetKeyboardLayout(server_.display(), row.layout));
+    ASSERT_TRUE(setLayout(row.layout));
     const unsigned int keycode = keyboard_.keycodeAt(row.key);
     ASSERT_NE(keycode, 0U) << row.key;
     EXPECT_EQ(layout_.virtualKeyOf(keycode), IsOneSided(row.virtualKey) ? 18 : row.virtualKey);
@@ -172,9 +188,9 @@ TEST_P(X11KeyLayoutTest, KeyRecordsTheCodeItIsDetectedBy) {
         EXPECT_EQ(keycodes, std::vector<unsigned int>{keycode});
     }
     EXPECT_FALSE(keys_.isKeyDown(row.virtualKey));
-    keyboard_.pressAt(row.key);
+    pressAt(row.key);
     EXPECT_TRUE(keys_.isKeyDown(row.virtualKey));
-    keyboard_.releaseAt(row.key);
+    releaseAt(row.key);
     EXPECT_FALSE(keys_.isKeyDown(row.virtualKey));
 }
 
@@ -184,19 +200,56 @@ INSTANTIATE_TEST_SUITE_P(Layouts, X11KeyLayoutTest, ::testing::ValuesIn(kLayoutC
                          });
 
 TEST_F(X11KeyStateTest, ALayoutChangeWhileRunningIsFollowed) {
-    ASSERT_TRUE(testing::SetKeyboardLayout(server_.display(), "us"));
+    ASSERT_TRUE(setLayout("us"));
     const unsigned int key = keyboard_.keycodeAt("AD06");
     EXPECT_EQ(layout_.virtualKeyOf(key), 89);  // Y
-    keyboard_.pressAt("AD06");
+    pressAt("AD06");
     EXPECT_TRUE(keys_.isKeyDown(89));
-    keyboard_.releaseAt("AD06");
+    releaseAt("AD06");
 
-    ASSERT_TRUE(testing::SetKeyboardLayout(server_.display(), "de"));
+    ASSERT_TRUE(setLayout("de"));
     EXPECT_EQ(layout_.virtualKeyOf(key), 90);  // Z
-    keyboard_.pressAt("AD06");
+    pressAt("AD06");
     EXPECT_TRUE(keys_.isKeyDown(90));
     EXPECT_FALSE(keys_.isKeyDown(89));
-    keyboard_.releaseAt("AD06");
+    releaseAt("AD06");
+}
+
+TEST_F(X11KeyStateTest, AGroupSwitchWhileRunningIsFollowed) {
+    ASSERT_TRUE(setLayout("us,de"));
+    const unsigned int key = keyboard_.keycodeAt("AD06");
+    EXPECT_EQ(layout_.virtualKeyOf(key), 89);  // Y in the first group
+    Display* other = XOpenDisplay(server_.display().c_str());
+    ASSERT_NE(other, nullptr);
+    XkbLockGroup(other, XkbUseCoreKbd, 1);
+    XSync(other, False);
+    XCloseDisplay(other);
+    XSync(connection_.display(), False);
+    EXPECT_EQ(layout_.virtualKeyOf(key), 90);  // Z in the German group
+}
+
+// The table is read again only on the server's word, and the keys follow its key events: once
+// set up, a tick's lookups and key queries cost no request.
+TEST_F(X11KeyStateTest, QueriesWhileNothingChangedSendNoRequest) {
+    ASSERT_TRUE(setLayout("us"));
+    Display* display = connection_.display();
+    EXPECT_FALSE(keys_.isKeyDown(123));
+    const unsigned long before = XNextRequest(display);
+    for (int tick = 0; tick < 5; ++tick) {
+        EXPECT_FALSE(layout_.keycodesOf(123).empty());
+        EXPECT_EQ(layout_.virtualKeyOf(keyboard_.keycodeAt("AD06")), 89);
+        EXPECT_FALSE(keys_.isKeyDown(123));
+    }
+    EXPECT_EQ(XNextRequest(display), before);
+}
+
+// A key held before the first query is down at once: the keyboard is read when the events
+// start to be followed.
+TEST_F(X11KeyStateTest, AKeyHeldBeforeTheFirstQueryIsDown) {
+    keyboard_.press(XK_F12);
+    EXPECT_TRUE(keys_.isKeyDown(123));
+    release(XK_F12);
+    EXPECT_FALSE(keys_.isKeyDown(123));
 }
 
 TEST(X11KeyStateWithoutDisplay, NoKeyIsDown) {

@@ -17,7 +17,7 @@ struct SavedConfig {
 };
 
 // Empty when `bytes` is a complete file in the saved form: every line ends CR LF, the lines are
-// sorted without regard to case, the 21 keys are there once each (plus the marks line when there
+// sorted without regard to case, the 27 keys are there once each (plus the marks line when there
 // are marks), nothing else, every value in its kind's written form. Otherwise what is wrong.
 std::string CheckSavedForm(std::string_view bytes, SavedConfig& config);
 

@@ -17,13 +17,18 @@ constexpr const char* kDefaultFile =
     "alert_time=80\r\n"
     "alert_time_period=20\r\n"
     "allowed_overspeed=0\r\n"
+    "break_first_part_time=15\r\n"
+    "break_time=45\r\n"
     "hotkey_tacho=[123]\r\n"
+    "max_break_driving_time=270\r\n"
     "max_driving_time=540\r\n"
     "max_twoweek_driving_time=5400\r\n"
     "max_week_driving_time=3360\r\n"
     "show_remaining_time=1\r\n"
     "sleeping_time=660\r\n"
     "sleeping_week_time=2700\r\n"
+    "tacho_break_driving_time=0\r\n"
+    "tacho_break_first_part=0\r\n"
     "tacho_driving_time=0\r\n"
     "tacho_newshift_time=0\r\n"
     "tacho_newweek_time=0\r\n"
@@ -31,6 +36,7 @@ constexpr const char* kDefaultFile =
     "tacho_small_driving_time=0\r\n"
     "tacho_twoweek_driving_time=0\r\n"
     "tacho_week_driving_time=0\r\n"
+    "use_break_time=0\r\n"
     "use_newshift_time=0\r\n"
     "use_newweek_time=1\r\n"
     "use_speed_limit_changing=1\r\n"
@@ -57,7 +63,7 @@ protected:
     TachoAccounts accounts;
 };
 
-TEST_F(ConfigFileTest, WithoutAFileEverythingIsDefaultAndTheFirstSaveWrites21Lines) {
+TEST_F(ConfigFileTest, WithoutAFileEverythingIsDefaultAndTheFirstSaveWrites27Lines) {
     settings.max_driving_time = 1;
     accounts.tacho_driving_time = 7.0;
     const ConfigLoadResult result = config.LoadConfig(settings, accounts);
@@ -70,6 +76,62 @@ TEST_F(ConfigFileTest, WithoutAFileEverythingIsDefaultAndTheFirstSaveWrites21Lin
 
     ASSERT_TRUE(config.SaveConfig(settings, accounts).ok);
     EXPECT_EQ(Saved(), kDefaultFile);
+}
+
+// A file of a version without the break: the switch off, the account empty, the EU limits; the
+// next save adds the keys and they read back.
+TEST_F(ConfigFileTest, BreakKeysMissingFromAnOlderFileStartOffAndRoundTrip) {
+    Load("max_driving_time=600\r\ntacho_driving_time=123\r\nuse_newshift_time=1\r\n");
+    EXPECT_EQ(settings.use_break_time, "0");
+    EXPECT_EQ(accounts.tacho_break_driving_time, 0.0);
+    EXPECT_FALSE(accounts.tacho_break_first_part);
+    EXPECT_EQ(settings.max_break_driving_time, 270);
+    EXPECT_EQ(settings.break_time, 45);
+    EXPECT_EQ(settings.break_first_part_time, 15);
+
+    settings.use_break_time = "1";
+    settings.max_break_driving_time = 480;
+    settings.break_time = 30;
+    settings.break_first_part_time = 0;
+    accounts.tacho_break_driving_time = 192.5;
+    accounts.tacho_break_first_part = true;
+    ASSERT_TRUE(config.SaveConfig(settings, accounts).ok);
+    for (const char* line : {"use_break_time=1", "max_break_driving_time=480", "break_time=30",
+                             "break_first_part_time=0", "tacho_break_driving_time=192.5",
+                             "tacho_break_first_part=1", "max_driving_time=600"}) {
+        EXPECT_TRUE(SavedHasLine(line)) << line;
+    }
+
+    ConfigFile next(fake.files);
+    TachoSettings s;
+    TachoAccounts a;
+    next.LoadConfig(s, a);
+    EXPECT_EQ(s.use_break_time, "1");
+    EXPECT_EQ(s.max_break_driving_time, 480);
+    EXPECT_EQ(s.break_time, 30);
+    EXPECT_EQ(s.break_first_part_time, 0);
+    EXPECT_EQ(a.tacho_break_driving_time, 192.5);
+    EXPECT_TRUE(a.tacho_break_first_part);
+}
+
+TEST_F(ConfigFileTest, BreakLimitsAreReadAsTheOtherLimits) {
+    struct Case {
+        const char* line;
+        std::int32_t TachoSettings::*field;
+        std::int32_t used;
+    };
+    const Case cases[] = {
+        {"max_break_driving_time=0", &TachoSettings::max_break_driving_time, 270},
+        {"max_break_driving_time=300x", &TachoSettings::max_break_driving_time, 300},
+        {"break_time=0", &TachoSettings::break_time, 0},
+        {"break_time=abc", &TachoSettings::break_time, 45},
+        {"break_first_part_time=0", &TachoSettings::break_first_part_time, 0},
+        {"break_first_part_time=", &TachoSettings::break_first_part_time, 15},
+    };
+    for (const Case& c : cases) {
+        Load(c.line);
+        EXPECT_EQ(settings.*c.field, c.used) << c.line;
+    }
 }
 
 std::string Shortest(double value) {
@@ -130,139 +192,139 @@ const LineCase kConfigLinesCases[] = {
      .used = MaxDriving,
      .expectedUsed = "540",
      .afterSave = {"max_driving_time=540"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
     {.name = "MaxBelowBound",
      .file = "max_driving_time=60",
      .used = MaxDriving,
      .expectedUsed = "120",
      .afterSave = {"max_driving_time=120"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
     {.name = "MaxTrailingLetter",
      .file = "max_driving_time=600x",
      .used = MaxDriving,
      .expectedUsed = "600",
      .afterSave = {"max_driving_time=600"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
     {.name = "MaxLetters",
      .file = "max_driving_time=abc",
      .used = MaxDriving,
      .expectedUsed = "540",
      .afterSave = {"max_driving_time=540"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
     {.name = "MaxNegative",
      .file = "max_driving_time=-600",
      .used = MaxDriving,
      .expectedUsed = "120",
      .afterSave = {"max_driving_time=120"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
     {.name = "MaxUpperCaseKey",
      .file = "MAX_DRIVING_TIME=600",
      .used = MaxDriving,
      .expectedUsed = "600",
      .afterSave = {"max_driving_time=600"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
     {.name = "SleepingZero",
      .file = "sleeping_time=0",
      .used = Sleeping,
      .expectedUsed = "0",
      .afterSave = {"sleeping_time=0"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
     {.name = "SleepingLetters",
      .file = "sleeping_time=abc",
      .used = Sleeping,
      .expectedUsed = "660",
      .afterSave = {"sleeping_time=660"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
     {.name = "SleepingEmpty",
      .file = "sleeping_time=",
      .used = Sleeping,
      .expectedUsed = "660",
      .afterSave = {"sleeping_time=660"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
     {.name = "SleepingTrailingSpace",
      .file = "sleeping_time=600 ",
      .used = Sleeping,
      .expectedUsed = "660",
      .afterSave = {"sleeping_time=660"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
     {.name = "SleepingLeadingSpace",
      .file = "sleeping_time= 600",
      .used = Sleeping,
      .expectedUsed = "600",
      .afterSave = {"sleeping_time=600"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
     {.name = "AlertPeriodAboveAlert",
      .file = "alert_time=50\r\nalert_time_period=70",
      .used = Alerts,
      .expectedUsed = "60 60",
      .afterSave = {"alert_time=60", "alert_time_period=60"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
     {.name = "AlertZeroNoPeriod",
      .file = "alert_time=0",
      .used = Alerts,
      .expectedUsed = "80 20",
      .afterSave = {"alert_time=80", "alert_time_period=20"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
     {.name = "FlagYes",
      .file = "use_newshift_time=yes",
      .used = NewShift,
      .expectedUsed = "1",
      .afterSave = {"use_newshift_time=1"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
     {.name = "FlagEmpty",
      .file = "use_newweek_time=",
      .used = NewWeek,
      .expectedUsed = "1",
      .afterSave = {"use_newweek_time=1"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
     {.name = "FlagZero",
      .file = "show_remaining_time=0",
      .used = Remaining,
      .expectedUsed = "0",
      .afterSave = {"show_remaining_time=0"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
     {.name = "RealComma",
      .file = "tacho_driving_time=12,5",
      .used = Driving,
      .expectedUsed = "0",
      .afterSave = {"tacho_driving_time=0"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
     {.name = "RealSpaces",
      .file = "tacho_driving_time=  12.5  ",
      .used = Driving,
      .expectedUsed = "12.5",
      .afterSave = {"tacho_driving_time=12.5"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
     {.name = "RealFiveDigits",
      .file = "tacho_driving_time=1.2346E5",
      .used = Driving,
      .expectedUsed = "123460",
      .afterSave = {"tacho_driving_time=1.2346E5"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
     {.name = "RealFullPrecision",
      .file = "tacho_driving_time=1443217",
      .used = Driving,
      .expectedUsed = "1443217",
      .afterSave = {"tacho_driving_time=1443217"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
     {.name = "UnknownLine",
      .file = "foo=bar",
      .used = nullptr,
      .expectedUsed = "",
      .afterSave = {"foo=bar"},
-     .linesAfterSave = 22},
+     .linesAfterSave = 28},
     {.name = "MarksText",
      .file = "ext_driving_hours_per_week=**",
      .used = nullptr,
      .expectedUsed = "",
      .afterSave = {"ext_driving_hours_per_week=**"},
-     .linesAfterSave = 22},
+     .linesAfterSave = 28},
     {.name = "EmptyHotkeyGivesTheDefault",
      .file = "hotkey_tacho=",
      .used = nullptr,
      .expectedUsed = "",
      .afterSave = {"hotkey_tacho=[123]"},
-     .linesAfterSave = 21},
+     .linesAfterSave = 27},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ConfigLines, testing::ValuesIn(kConfigLinesCases),
@@ -459,8 +521,8 @@ TEST_F(ConfigFileTest, HugeAndBinaryFilesGiveValuesOrDefaults) {
 
     const std::size_t linesRead = config.textList().lines().size();
     ASSERT_TRUE(config.SaveConfig(settings, accounts).ok);
-    // Every line read stays; the 16 system keys the file lacked are added.
-    EXPECT_EQ(config.textList().lines().size(), linesRead + 16);
+    // Every line read stays; the 22 system keys the file lacked are added.
+    EXPECT_EQ(config.textList().lines().size(), linesRead + 22);
     EXPECT_TRUE(SavedHasLine("max_driving_time=540"));
     EXPECT_TRUE(SavedHasLine("tacho_driving_time=10000"));
 }

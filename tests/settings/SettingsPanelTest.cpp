@@ -10,6 +10,17 @@ namespace {
 using Texts = std::array<std::string, SettingsPanel::kEditCount>;
 using Limits = std::array<std::int32_t, SettingsPanel::kEditCount>;
 
+Limits LimitsOf(const TachoSettings& s) {
+    return {s.max_driving_time, s.max_week_driving_time, s.max_twoweek_driving_time,
+            s.sleeping_time,    s.sleeping_week_time,    s.max_break_driving_time,
+            s.break_time,       s.break_first_part_time};
+}
+
+// The fingerprint of the EU preset's eight edits.
+const std::string kEuFingerprint = FingerprintText(
+    "540336054006602700"
+    "2704515");
+
 class SettingsPanelTest : public testing::Test {
 protected:
     SettingsPanelTest() {
@@ -31,11 +42,7 @@ protected:
         }
         return out;
     }
-    Limits InForce() const {
-        return {settings.max_driving_time, settings.max_week_driving_time,
-                settings.max_twoweek_driving_time, settings.sleeping_time,
-                settings.sleeping_week_time};
-    }
+    Limits InForce() const { return LimitsOf(settings); }
     // What the next start takes from the file.
     TachoSettings Restart() {
         ConfigFile next(fake.files);
@@ -82,11 +89,11 @@ INSTANTIATE_TEST_SUITE_P(Examples, Fingerprint, testing::ValuesIn(kFingerprintCa
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SettingsPanelTest, StartsWithTheLimitsInForceAndSaveDisabled) {
-    EXPECT_EQ(Edits(), (Texts{"540", "3360", "5400", "660", "2700"}));
-    EXPECT_EQ(panel.saved_fingerprint(), "00435675");
+    EXPECT_EQ(Edits(), (Texts{"540", "3360", "5400", "660", "2700", "270", "45", "15"}));
+    EXPECT_EQ(panel.saved_fingerprint(), kEuFingerprint);
     EXPECT_FALSE(panel.button2Enabled());
     panel.SetEditText(1, "abc");
-    for (int edit = 2; edit <= 5; ++edit) {
+    for (int edit = 2; edit <= SettingsPanel::kEditCount; ++edit) {
         panel.SetEditText(edit, "");
     }
     EXPECT_EQ(panel.SettingsFingerprint(), "00000129");
@@ -100,7 +107,7 @@ TEST_F(SettingsPanelTest, SaveIsEnabledExactlyWhileTheEditsDifferFromTheSaved) {
     panel.EditKeyUp();
     EXPECT_FALSE(panel.button2Enabled());
     // A digit moved across the border between two edits leaves the joined text alike.
-    Type({"5403", "360", "5400", "660", "2700"});
+    Type({"5403", "360", "5400", "660", "2700", "270", "45", "15"});
     EXPECT_FALSE(panel.button2Enabled());
     EXPECT_EQ(settings.max_driving_time, 540);  // typing alone changes nothing in force
 }
@@ -120,13 +127,13 @@ TEST_F(SettingsPanelTest, PresetsSetEditsAndLimitsAtOnceWithoutSaving) {
     EXPECT_FALSE(panel.button2Enabled());
     panel.SpeedButton3Click();
     EXPECT_TRUE(panel.button2Enabled());
-    EXPECT_EQ(Edits(), (Texts{"840", "3600", "7200", "600", "2040"}));
-    EXPECT_EQ(InForce(), (Limits{840, 3600, 7200, 600, 2040}));
-    EXPECT_EQ(panel.saved_fingerprint(), "00435675");
+    EXPECT_EQ(Edits(), (Texts{"840", "3600", "7200", "600", "2040", "480", "30", "0"}));
+    EXPECT_EQ(InForce(), (Limits{840, 3600, 7200, 600, 2040, 480, 30, 0}));
+    EXPECT_EQ(panel.saved_fingerprint(), kEuFingerprint);
     EXPECT_EQ(fake.files.writeCount, 0);
     panel.SpeedButton2Click();
     EXPECT_FALSE(panel.button2Enabled());
-    EXPECT_EQ(InForce(), (Limits{540, 3360, 5400, 660, 2700}));
+    EXPECT_EQ(InForce(), (Limits{540, 3360, 5400, 660, 2700, 270, 45, 15}));
 }
 
 struct SaveCase {
@@ -149,46 +156,48 @@ TEST_P(PanelSave, TakesEachEditInFullOrItsDefaultWithoutBounds) {
     EXPECT_EQ(fake.files.writeCount, 1);
 
     const TachoSettings next = Restart();
-    EXPECT_EQ((Limits{next.max_driving_time, next.max_week_driving_time,
-                      next.max_twoweek_driving_time, next.sleeping_time, next.sleeping_week_time}),
-              GetParam().afterRestart);
+    EXPECT_EQ(LimitsOf(next), GetParam().afterRestart);
 }
 
 const SaveCase kPanelSaveCases[] = {
     {.name = "EmptyEdit",
-     .edits = {"", "3360", "5400", "660", "2700"},
-     .inForce = {540, 3360, 5400, 660, 2700},
-     .afterRestart = {540, 3360, 5400, 660, 2700}},
+     .edits = {"", "3360", "5400", "660", "2700", "270", "45", "15"},
+     .inForce = {540, 3360, 5400, 660, 2700, 270, 45, 15},
+     .afterRestart = {540, 3360, 5400, 660, 2700, 270, 45, 15}},
     {.name = "BelowTheBound",
-     .edits = {"50", "3360", "5400", "660", "2700"},
-     .inForce = {50, 3360, 5400, 660, 2700},
-     .afterRestart = {120, 3360, 5400, 660, 2700}},
+     .edits = {"50", "3360", "5400", "660", "2700", "270", "45", "15"},
+     .inForce = {50, 3360, 5400, 660, 2700, 270, 45, 15},
+     .afterRestart = {120, 3360, 5400, 660, 2700, 270, 45, 15}},
     {.name = "ZeroRest",
-     .edits = {"540", "3360", "5400", "0", "2700"},
-     .inForce = {540, 3360, 5400, 0, 2700},
-     .afterRestart = {540, 3360, 5400, 0, 2700}},
+     .edits = {"540", "3360", "5400", "0", "2700", "270", "45", "15"},
+     .inForce = {540, 3360, 5400, 0, 2700, 270, 45, 15},
+     .afterRestart = {540, 3360, 5400, 0, 2700, 270, 45, 15}},
     {.name = "NotWholeNumbers",
-     .edits = {"12x", "3.5", "99999999999", " -7", "+10"},
-     .inForce = {540, 3360, 5400, -7, 10},
-     .afterRestart = {540, 3360, 5400, -7, 10}},
+     .edits = {"12x", "3.5", "99999999999", " -7", "+10", "270", "45", "15"},
+     .inForce = {540, 3360, 5400, -7, 10, 270, 45, 15},
+     .afterRestart = {540, 3360, 5400, -7, 10, 270, 45, 15}},
     {.name = "Usa",
-     .edits = {"840", "3600", "7200", "600", "2040"},
-     .inForce = {840, 3600, 7200, 600, 2040},
-     .afterRestart = {840, 3600, 7200, 600, 2040}},
+     .edits = {"840", "3600", "7200", "600", "2040", "270", "45", "15"},
+     .inForce = {840, 3600, 7200, 600, 2040, 270, 45, 15},
+     .afterRestart = {840, 3600, 7200, 600, 2040, 270, 45, 15}},
+    {.name = "BreakLimits",
+     .edits = {"540", "3360", "5400", "660", "2700", "0", "x", "0"},
+     .inForce = {540, 3360, 5400, 660, 2700, 0, 45, 0},
+     .afterRestart = {540, 3360, 5400, 660, 2700, 270, 45, 0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PanelSave, testing::ValuesIn(kPanelSaveCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SettingsPanelTest, AFailedSaveKeepsTheLimitsAndSaveEnabledForARetry) {
-    Type({"600", "3360", "5400", "660", "2700"});
+    Type({"600", "3360", "5400", "660", "2700", "270", "45", "15"});
     fake.files.failWrites = true;
     const SaveResult failed = panel.Button2Click();
     EXPECT_FALSE(failed.ok);
     EXPECT_FALSE(failed.error.empty());
     EXPECT_EQ(settings.max_driving_time, 600);
     EXPECT_TRUE(panel.button2Enabled());
-    EXPECT_EQ(panel.saved_fingerprint(), "00435675");
+    EXPECT_EQ(panel.saved_fingerprint(), kEuFingerprint);
 
     fake.files.failWrites = false;
     EXPECT_TRUE(panel.Button2Click().ok);
@@ -198,7 +207,7 @@ TEST_F(SettingsPanelTest, AFailedSaveKeepsTheLimitsAndSaveEnabledForARetry) {
 
 TEST_F(SettingsPanelTest, CheckBoxesSetTheirSwitchesAtOnceWithoutSaving) {
     for (int box = 1; box <= SettingsPanel::kCheckBoxCount; ++box) {
-        EXPECT_EQ(panel.checkBoxChecked(box), box != 1) << box;
+        EXPECT_EQ(panel.checkBoxChecked(box), box != 1 && box != 6) << box;
         EXPECT_TRUE(panel.checkBoxEnabled(box)) << box;
     }
     panel.CheckBox1Click(true);
@@ -241,9 +250,9 @@ TEST_F(SettingsPanelTest, SwitchesFromTheFileShowAfterLoad) {
     EXPECT_EQ(loaded.use_newshift_time, "1");
 }
 
-TEST_F(SettingsPanelTest, ControlNumbersOutsideOneToFiveAreRefused) {
+TEST_F(SettingsPanelTest, ControlNumbersOutsideTheirRangeAreRefused) {
     EXPECT_THROW(panel.editText(0), std::out_of_range);
-    EXPECT_THROW(panel.SetEditText(6, "1"), std::out_of_range);
+    EXPECT_THROW(panel.SetEditText(9, "1"), std::out_of_range);
     EXPECT_THROW((void)panel.checkBoxChecked(-1), std::out_of_range);
 }
 

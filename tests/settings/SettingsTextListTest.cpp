@@ -90,6 +90,28 @@ TEST(SettingsTextList, SortKeepsTheLinesOfOneNameInTheirOrder) {
     EXPECT_EQ(list.Lookup("sleeping_time"), "5");
 }
 
+// Once sorted, a name is found by a binary search and only appended lines are merged in: the
+// lines must come out as a full stable sort would put them.
+TEST(SettingsTextList, SortedLinesTakeNewValuesAppendsAndRemovalsInSortOrder) {
+    auto list = ListOf("b=1\r\nSleeping_Time=1\r\nsleeping_time=2\r\nfoo\r\na=1\r\n");
+    list.Sort();
+    list.Set("sleeping_time", "660");
+    list.Set("zz", "1");
+    list.Set("c", "3");
+    list.Set("b", "");
+    EXPECT_EQ(list.Lookup("sleeping_time"), "660");
+    EXPECT_EQ(list.Lookup("c"), "3");
+    list.Sort();
+    EXPECT_EQ(list.lines(),
+              (Lines{"a=1", "c=3", "foo", "sleeping_time=660", "sleeping_time=2", "zz=1"}));
+    list.Set("sleeping_time", "");
+    EXPECT_EQ(list.lines()[3], "sleeping_time=");
+    EXPECT_EQ(list.Lookup("sleeping_time"), "");
+    EXPECT_EQ(list.Lookup("a"), "1");
+    EXPECT_EQ(list.Lookup("zz"), "1");
+    EXPECT_EQ(list.Lookup("missing"), "");
+}
+
 TEST(SettingsTextList, SerialisesWithCrLfAfterEveryLine) {
     const auto list = ListOf("a=1\nb\n\nc=3");
     EXPECT_EQ(list.Serialise(), "a=1\r\nb\r\n\r\nc=3\r\n");

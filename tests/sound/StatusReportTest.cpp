@@ -16,7 +16,7 @@ protected:
         for (const char* name :
              {"sound_time_remains.wav", "sound_time_minus.wav", "sound_time_fulldaydt.wav",
               "sound_time_oneweekdt.wav", "sound_time_twoweeksdt.wav", "sound_time_endofshift.wav",
-              "sound_time_endofweek.wav"}) {
+              "sound_time_endofweek.wav", "sound_time_break.wav"}) {
             fake.files.put(name, "RIFF");
         }
         for (int i = 0; i < 60; ++i) {
@@ -78,6 +78,41 @@ TEST_F(StatusReport, FourLinesWithBothStartSwitchesAndRemainingTimesOff) {
         "",
     };
     EXPECT_EQ(fake.gameLines, expected);
+}
+
+TEST_F(StatusReport, BreakLineFollowsTheWeekLineWhileTheBreakIsOn) {
+    struct Case {
+        const char* name;
+        const char* showRemaining;
+        bool firstPart;
+        const char* line;
+    };
+    const Case cases[] = {
+        {.name = "with remaining time",
+         .showRemaining = "1",
+         .firstPart = false,
+         .line = "Break drive time: 1:18 (3:12/4:30)"},
+        {.name = "without",
+         .showRemaining = "0",
+         .firstPart = false,
+         .line = "Break drive time: 3:12 (4:30)"},
+        {.name = "first part taken",
+         .showRemaining = "1",
+         .firstPart = true,
+         .line = "Break drive time: 1:18 (3:12/4:30)    First part of the break taken"},
+    };
+    settings.use_break_time = "1";
+    accounts.tacho_break_driving_time = 192.6;
+    allowed.break_remaining = 78.4;
+    for (const Case& c : cases) {
+        fake.gameLines.clear();
+        settings.show_remaining_time = c.showRemaining;
+        accounts.tacho_break_first_part = c.firstPart;
+        Send();
+        ASSERT_EQ(fake.gameLines.size(), 6U) << c.name;
+        EXPECT_EQ(fake.gameLines[4], c.line) << c.name;
+        EXPECT_EQ(fake.gameLines[5], "") << c.name;
+    }
 }
 
 TEST_F(StatusReport, ShiftSwitchOffLeavesTheWeekPartAlone) {
@@ -172,6 +207,12 @@ const VoiceCase kStatusReportVoiceCases[] = {
      .missing = {},
      .voice = {"sound_time_remains.wav 0", "sound_time_h0.wav 0", "sound_time_m59.wav 0",
                "sound_time_endofshift.wav 0"}},
+    {.name = "Break",
+     .allowedMinutes = 42,
+     .reason = "Break",
+     .missing = {},
+     .voice = {"sound_time_remains.wav 0", "sound_time_h0.wav 0", "sound_time_m42.wav 0",
+               "sound_time_break.wav 0"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, StatusReportVoice, testing::ValuesIn(kStatusReportVoiceCases),

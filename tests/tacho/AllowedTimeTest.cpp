@@ -16,6 +16,7 @@ constexpr std::uint32_t kGm = 50000;
 // Remainders that an evaluation with its switch off must leave as they were.
 constexpr double kOldShiftRemaining = 12345;
 constexpr double kOldWeekendRemaining = 23456;
+constexpr double kOldBreakRemaining = 34567;
 
 struct Remainders {
     double day;
@@ -23,6 +24,7 @@ struct Remainders {
     double twoweek;
     double shift;
     double weekend;
+    double breakLeft = kOldBreakRemaining;
 };
 
 // Accounts a row does not name: week 1000, two-week 2000, shift start gm - 100, week start
@@ -37,6 +39,8 @@ struct AllowedCase {
     double weekStartAgo = 1000;
     const char* useNewshift = "1";
     const char* useNewweek = "1";
+    double breakDriving = 0;
+    const char* useBreak = "0";
     double allowed = 0;
     const char* reason = "";
     Remainders remainders{};
@@ -54,6 +58,7 @@ TEST_P(EvaluateAllowedTimeTable, PicksTheSmallestCandidate) {
     TachoSettings settings;
     settings.use_newshift_time = c.useNewshift;
     settings.use_newweek_time = c.useNewweek;
+    settings.use_break_time = c.useBreak;
     TachoAccounts accounts;
     accounts.tacho_driving_time = c.driving;
     accounts.tacho_week_driving_time = c.week;
@@ -61,11 +66,13 @@ TEST_P(EvaluateAllowedTimeTable, PicksTheSmallestCandidate) {
     accounts.tacho_pause_time = c.pause;
     accounts.tacho_newshift_time = kGm - c.shiftStartAgo;
     accounts.tacho_newweek_time = kGm - c.weekStartAgo;
+    accounts.tacho_break_driving_time = c.breakDriving;
     TelemetrySnapshot snapshot;
     snapshot.game_minutes = kGm;
     AllowedTime allowed;
     allowed.shift_remaining = kOldShiftRemaining;
     allowed.weekend_remaining = kOldWeekendRemaining;
+    allowed.break_remaining = kOldBreakRemaining;
 
     EvaluateAllowedTime(snapshot, settings, accounts, allowed);
 
@@ -76,6 +83,7 @@ TEST_P(EvaluateAllowedTimeTable, PicksTheSmallestCandidate) {
     EXPECT_EQ(allowed.twoweek_remaining, c.remainders.twoweek);
     EXPECT_EQ(allowed.shift_remaining, c.remainders.shift);
     EXPECT_EQ(allowed.weekend_remaining, c.remainders.weekend);
+    EXPECT_EQ(allowed.break_remaining, c.remainders.breakLeft);
 }
 
 const AllowedCase kAllowedCases[] = {
@@ -150,6 +158,42 @@ const AllowedCase kAllowedCases[] = {
      .allowed = 80,
      .reason = kReasonEndOfShift,
      .remainders = {340, 2360, 3400, 80, 7640}},
+    // The break (max_break_driving_time 270) competes last, while use_break_time is on.
+    {.name = "BreakIsTheSmallest",
+     .driving = 200,
+     .breakDriving = 200,
+     .useBreak = "1",
+     .allowed = 70,
+     .reason = kReasonBreak,
+     .remainders = {340, 2360, 3400, 680, 7640, 70}},
+    {.name = "BreakLosesToTheDay",
+     .driving = 500,
+     .breakDriving = 100,
+     .useBreak = "1",
+     .allowed = 40,
+     .reason = kReasonFullDay,
+     .remainders = {40, 2360, 3400, 680, 7640, 170}},
+    {.name = "TieOfDayAndBreakStaysWithTheDay",
+     .driving = 400,
+     .breakDriving = 130,
+     .useBreak = "1",
+     .allowed = 140,
+     .reason = kReasonFullDay,
+     .remainders = {140, 2360, 3400, 680, 7640, 140}},
+    {.name = "BreakWinsOverTheEndOfShift",
+     .driving = 200,
+     .shiftStartAgo = 700,
+     .breakDriving = 250,
+     .useBreak = "1",
+     .allowed = 20,
+     .reason = kReasonBreak,
+     .remainders = {340, 2360, 3400, 80, 7640, 20}},
+    {.name = "BreakSwitchedOffNeitherCompetesNorChanges",
+     .driving = 300,
+     .breakDriving = 300,
+     .allowed = 240,
+     .reason = kReasonFullDay,
+     .remainders = {240, 2360, 3400, 680, 7640}},
 };
 
 INSTANTIATE_TEST_SUITE_P(AllowedTime, EvaluateAllowedTimeTable, ::testing::ValuesIn(kAllowedCases),

@@ -22,6 +22,7 @@ constexpr float kStanding = 0.0F;
 const std::string kDayLine = "line Reset of Full day drive time!";
 const std::string kWeekLine = "line Reset of One week drive time!";
 const std::string kResetSound = "play sound_reset.wav 0";
+const std::string kBreakLine = "line Reset of Break drive time!";
 
 // EU preset (the defaults): sleeping_time 660, sleeping_week_time 2700, max_driving_time 540.
 class Engine {
@@ -347,6 +348,209 @@ TEST(AdvanceAccounts, ResetIsMadeAndItsSoundPlaysWithoutThePlugin) {
     EXPECT_EQ(engine.accounts.tacho_driving_time, 0);
     EXPECT_TRUE(engine.fake.gameLines.empty());
     EXPECT_EQ(engine.fake.sound.played, std::vector<std::string>{"sound_reset.wav 0"});
+}
+
+// A stretch of a drive for the break: counting ticks one game minute apart unless its kind says
+// otherwise.
+struct Leg {
+    enum class Kind {
+        Ticks,   // one counting tick per game minute at `speed`
+        Sleep,   // the game's sleep: the clock jumps `minutes` in one standing tick
+        Paused,  // the game paused (`active` 0): one tick per minute, nothing booked
+        Away,    // no game window in front: the clock moves on without a tick
+    };
+    int minutes;
+    float speed = kStanding;
+    Kind kind = Kind::Ticks;
+};
+Leg Drive(int minutes) {
+    return {minutes, kMoving};
+}
+Leg Stand(int minutes) {
+    return {minutes};
+}
+Leg Sleep(int minutes) {
+    return {minutes, kStanding, Leg::Kind::Sleep};
+}
+Leg Paused(int minutes) {
+    return {minutes, kStanding, Leg::Kind::Paused};
+}
+Leg Away(int minutes) {
+    return {minutes, kStanding, Leg::Kind::Away};
+}
+
+// Drives from empty accounts, with the EU preset unless a row says USA; the break switched on
+// unless a row switches it off.
+struct BreakDrive {
+    const char* name;
+    std::vector<Leg> legs;
+    double breakDriving;  // the account at the end
+    bool firstPart = false;
+    std::vector<std::string> heard = {};
+    bool usa = false;
+    bool breakOn = true;
+};
+
+void PrintTo(const BreakDrive& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void RunLegs(Engine& engine, const std::vector<Leg>& legs) {
+    std::uint32_t gm = kGm;
+    engine.CountingTick(gm, kMoving);  // the first tick only takes the clock
+    for (const Leg& leg : legs) {
+        const auto minutes = static_cast<std::uint32_t>(leg.minutes);
+        switch (leg.kind) {
+            case Leg::Kind::Ticks:
+                for (std::uint32_t i = 0; i < minutes; ++i) {
+                    engine.CountingTick(++gm, leg.speed);
+                }
+                break;
+            case Leg::Kind::Sleep:
+                gm += minutes;
+                engine.CountingTick(gm, kStanding);
+                break;
+            case Leg::Kind::Paused:
+                for (std::uint32_t i = 0; i < minutes; ++i) {
+                    engine.InactiveTick(++gm);
+                }
+                break;
+            case Leg::Kind::Away:
+                gm += minutes;
+                break;
+        }
+    }
+}
+
+class BreakDrives : public ::testing::TestWithParam<BreakDrive> {};
+
+TEST_P(BreakDrives, KeepTheDrivingSinceTheLastBreak) {
+    const BreakDrive& c = GetParam();
+    Engine engine;
+    if (c.usa) {
+        SetLimits(engine.settings, kUsaLimits);
+    }
+    engine.settings.use_break_time = c.breakOn ? "1" : "0";
+    RunLegs(engine, c.legs);
+    EXPECT_EQ(engine.accounts.tacho_break_driving_time, c.breakDriving);
+    EXPECT_EQ(engine.accounts.tacho_break_first_part, c.firstPart);
+    EXPECT_EQ(engine.Announcements(), c.heard);
+}
+
+const std::vector<std::string> kBreakReset = {kBreakLine, kResetSound};
+
+const BreakDrive kBreakDrives[] = {
+    {.name = "ContinuousDriving", .legs = {Drive(270)}, .breakDriving = 270},
+    {.name = "FortyFiveMinuteStop",
+     .legs = {Drive(200), Stand(45), Drive(10)},
+     .breakDriving = 10,
+     .heard = kBreakReset},
+    {.name = "FifteenThenThirty",
+     .legs = {Drive(100), Stand(15), Drive(60), Stand(30), Drive(5)},
+     .breakDriving = 5,
+     .heard = kBreakReset},
+    // The 30 is a first part; the 15 after it completes nothing.
+    {.name = "ThirtyThenFifteenIsNoBreak",
+     .legs = {Drive(100), Stand(30), Drive(60), Stand(15), Drive(5)},
+     .breakDriving = 165,
+     .firstPart = true},
+    {.name = "FourteenThenThirtyOneIsNoBreak",
+     .legs = {Drive(100), Stand(14), Drive(10), Stand(31), Drive(5)},
+     .breakDriving = 115,
+     .firstPart = true},
+    {.name = "FourteenIsNoFirstPart",
+     .legs = {Drive(100), Stand(14), Drive(10)},
+     .breakDriving = 110},
+    {.name = "FortyFourThenDriving",
+     .legs = {Drive(100), Stand(44), Drive(20)},
+     .breakDriving = 120,
+     .firstPart = true},
+    // The break reset comes at the 45th minute of the stop, the daily one at the 660th.
+    {.name = "DailyRestInBetween",
+     .legs = {Drive(200), Stand(660), Drive(30)},
+     .breakDriving = 30,
+     .heard = {kBreakLine, kResetSound, kDayLine, kResetSound}},
+    // A rest put together by the break rule ends the period on a stop of 30: no line of its own.
+    {.name = "SplitDailyRestEndsThePeriodSilently",
+     .legs = {Drive(100), Stand(630), Drive(10), Stand(30)},
+     .breakDriving = 0,
+     .heard = {kBreakLine, kResetSound, kDayLine, kResetSound}},
+    {.name = "GamesSleepIsAStop",
+     .legs = {Drive(200), Sleep(300), Drive(10)},
+     .breakDriving = 10,
+     .heard = kBreakReset},
+    {.name = "GamesSleepOverADailyRestSaysOnlyTheDay",
+     .legs = {Drive(200), Sleep(700), Drive(10)},
+     .breakDriving = 10,
+     .heard = {kDayLine, kResetSound}},
+    {.name = "UsaThirtyAfterEightHours",
+     .legs = {Drive(480), Stand(30), Drive(10)},
+     .breakDriving = 10,
+     .heard = kBreakReset,
+     .usa = true},
+    {.name = "UsaHasNoSplit",
+     .legs = {Drive(100), Stand(15), Drive(10), Stand(29), Drive(10)},
+     .breakDriving = 120,
+     .usa = true},
+    // Off, the account is kept for the moment it is switched on, but says nothing.
+    {.name = "SwitchedOffKeepsTheAccountSilently",
+     .legs = {Drive(200), Stand(45), Drive(10), Stand(20), Drive(5)},
+     .breakDriving = 15,
+     .firstPart = true,
+     .breakOn = false},
+    // Which minutes of standing make a stop: those booked as rest since the vehicle last moved.
+    {.name = "PausedMinutesAreNoStop",
+     .legs = {Drive(100), Stand(30), Paused(20), Stand(10), Drive(5)},
+     .breakDriving = 105,
+     .firstPart = true},
+    {.name = "MinutesAwayBookedStandingAreStop",
+     .legs = {Drive(100), Stand(20), Away(24), Stand(1), Drive(5)},
+     .breakDriving = 5,
+     .heard = kBreakReset},
+    {.name = "MinutesAwayBookedMovingAreDriving",
+     .legs = {Drive(100), Stand(20), Away(30), Drive(5)},
+     .breakDriving = 135,
+     .firstPart = true},
+    {.name = "CrawlingIsStanding",
+     .legs = {Drive(100), {45, 0.99F}, Drive(5)},
+     .breakDriving = 5,
+     .heard = kBreakReset},
+    // The stop of 30 ends at the minute at 1 km/h: a first part, which the 15 does not complete.
+    {.name = "OneKmhEndsTheStop",
+     .legs = {Drive(100), Stand(30), {1, 1.0F}, Stand(15), Drive(5)},
+     .breakDriving = 106,
+     .firstPart = true},
+    // The rest of 50 that the break rule carries over the 5 minutes of driving is two stops of
+    // 25 for the break: a first part and too short a second.
+    {.name = "RestCarriedByTheBreakRuleJoinsNoStops",
+     .legs = {Drive(100), Stand(25), Drive(5), Stand(25), Drive(5)},
+     .breakDriving = 110,
+     .firstPart = true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Break, BreakDrives, ::testing::ValuesIn(kBreakDrives),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(AdvanceAccounts, AStopGoesOnAfterARestartUnlessDrivingWasCarriedIntoIt) {
+    struct Case {
+        const char* name;
+        double pause;
+        double small;
+        double stop;
+    };
+    const Case cases[] = {
+        {.name = "one stop", .pause = 30, .small = 0, .stop = 30},
+        {.name = "rest carried over driving", .pause = 30, .small = 12, .stop = 0},
+        {.name = "driving", .pause = 0, .small = 0, .stop = 0},
+    };
+    for (const Case& c : cases) {
+        TachoAccounts accounts;
+        accounts.tacho_pause_time = c.pause;
+        accounts.tacho_small_driving_time = c.small;
+        TachoRuntime runtime;
+        ResumeBreakStop(accounts, runtime);
+        EXPECT_EQ(runtime.break_stop_minutes, c.stop) << c.name;
+    }
 }
 
 }  // namespace

@@ -68,15 +68,13 @@ std::vector<float> PluginLimits(Pack pack) {
 
 std::set<std::string> ExpectedFiles(Pack pack, int maxHours) {
     std::set<std::string> names = {
-        "sound_time_remains.wav",    "sound_time_minus.wav",
-        "sound_time_fulldaydt.wav",  "sound_time_oneweekdt.wav",
-        "sound_time_twoweeksdt.wav", "sound_time_endofshift.wav",
-        "sound_time_endofweek.wav",  "sound_info.wav",
-        "sound_reset.wav",           "speed_warning.wav",
-        "sound_speed.wav",           "sound_tacho_120.wav",
-        "sound_tacho_60.wav",        "sound_tacho_30.wav",
-        "sound_tacho_15.wav",        "sound_tacho_5.wav",
-        "sound_tacho_0.wav",         "sound_tacho_-30.wav",
+        "sound_time_remains.wav",   "sound_time_minus.wav",      "sound_time_fulldaydt.wav",
+        "sound_time_oneweekdt.wav", "sound_time_twoweeksdt.wav", "sound_time_endofshift.wav",
+        "sound_time_endofweek.wav", "sound_time_break.wav",      "sound_info.wav",
+        "sound_reset.wav",          "speed_warning.wav",         "sound_speed.wav",
+        "sound_tacho_120.wav",      "sound_tacho_60.wav",        "sound_tacho_30.wav",
+        "sound_tacho_15.wav",       "sound_tacho_5.wav",         "sound_tacho_0.wav",
+        "sound_tacho_-30.wav",
     };
     // The break reminder follows the region's rule: 4.5 hours (EU), 8 hours (USA).
     names.insert(pack == Pack::Eu ? "sound_driving_270.wav" : "sound_driving_480.wav");

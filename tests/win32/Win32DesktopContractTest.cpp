@@ -69,6 +69,35 @@ private:
     Win32KeyState keys_;
 };
 
+// A key held longer than the auto-repeat delay sets GetAsyncKeyState's "pressed since" bit with
+// each repeat; once released, that hold must not read as a second press.
+TEST(Win32KeyState, AReleasedHoldThatRepeatedIsNotPressedAgain) {
+    if (!HaveDisplay() || !testing::HaveXdotool()) {
+        GTEST_SKIP() << "needs a display and /usr/bin/xdotool";
+    }
+    Win32Keys harness;
+    KeyState& keys = harness.keys();
+    ASSERT_TRUE(harness.press(VK_F12));
+    ASSERT_TRUE(harness.waitFor([&] { return keys.isKeyDown(VK_F12); }, 5s));
+    int repeats = 0;
+    const auto until = std::chrono::steady_clock::now() + 1500ms;
+    while (std::chrono::steady_clock::now() < until) {
+        MSG message;
+        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            constexpr LPARAM kWasDown = 1 << 30;
+            repeats += message.message == WM_KEYDOWN && message.wParam == VK_F12 &&
+                       (message.lParam & kWasDown) != 0;
+            ::DispatchMessageA(&message);
+        }
+        ::Sleep(10);
+    }
+    ASSERT_TRUE(harness.release(VK_F12));
+    ASSERT_GT(repeats, 0) << "the key did not repeat: the case shows nothing";
+    // The window's own key state follows the release without asking GetAsyncKeyState.
+    ASSERT_TRUE(harness.waitFor([] { return (::GetKeyState(VK_F12) & 0x8000) == 0; }, 5s));
+    EXPECT_FALSE(keys.isKeyDown(VK_F12));
+}
+
 class Win32Foreground final : public ForegroundWindowHarness {
 public:
     ForegroundWindow& foreground() override { return foreground_; }

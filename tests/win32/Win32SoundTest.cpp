@@ -8,6 +8,7 @@
 #include "SoundPlayerContract.h"
 #include "Win32TestSupport.h"
 #include "platform/fake/WavBytes.h"
+#include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32SoundPlayer.h"
 
 namespace drovana::contract {
@@ -46,7 +47,8 @@ private:
     testing::TempDir directory_;
     testing::ScopedCurrentDirectory here_{directory_.path()};
     CyrillicSubfolder soundFolder_{directory_.path()};
-    Win32SoundPlayer player_;
+    Win32FileSystem files_;
+    Win32SoundPlayer player_{files_};
 };
 
 // Whether a 300 ms sound played with flags 0 takes its time.

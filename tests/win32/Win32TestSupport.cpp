@@ -92,20 +92,32 @@ bool HaveXdotool() {
 
 bool RunUnixCommand(const std::string& shellCommand, std::chrono::milliseconds timeout) {
     // Wine starts a Unix program but gives no handle to wait on, so the shell leaves a mark
-    // when the command has ended.
-    const std::string mark = "/tmp/" + UniqueName("drovana-unix-done");
-    std::string commandLine = "/bin/sh -c \"" + shellCommand + "; echo > " + mark + "\"";
+    // when the command has ended. The command runs from a script of its own (no quoting to get
+    // wrong) under `timeout`, which ends it and whatever it started, with no input and its
+    // output elsewhere: left running (xdotool's --sync waiting for a focus that another window
+    // took), it would outlive the test and keep ctest waiting on the output it inherited.
+    const std::string name = "/tmp/" + UniqueName("drovana-unix");
+    const std::string script = name + ".sh";
+    const std::string mark = name + ".done";
+    if (!WriteFileBytes("Z:" + script, shellCommand + "\n")) {
+        return false;
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout).count() + 1;
+    std::string commandLine = "/bin/sh -c \"timeout -k 1 " + std::to_string(seconds) + " /bin/sh " +
+                              script + " </dev/null >/dev/null 2>&1; " +
+                              "[ $? -lt 124 ] && echo > " + mark + "; rm -f " + script + "\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
     if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                           &startup, &process)) {
+        ::DeleteFileA(("Z:" + script).c_str());
         return false;
     }
     const UniqueHandle processHandle(process.hProcess);  // may be empty for a Unix program
     const UniqueHandle threadHandle(process.hThread);
     const std::string markSeenFromWine = "Z:" + mark;
-    const auto until = std::chrono::steady_clock::now() + timeout;
+    const auto until = std::chrono::steady_clock::now() + timeout + std::chrono::seconds(3);
     do {
         if (::GetFileAttributesA(markSeenFromWine.c_str()) != INVALID_FILE_ATTRIBUTES) {
             ::DeleteFileA(markSeenFromWine.c_str());

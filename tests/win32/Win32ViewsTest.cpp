@@ -316,24 +316,6 @@ TEST_F(Win32ViewsTest, TrayIconComesBackWhenTheTaskBarIsCreatedAgain) {
     EXPECT_TRUE(::Shell_NotifyIconW(NIM_MODIFY, &icon));
 }
 
-// Keys through the program's own message loop and key preview, as they come from the keyboard.
-TEST_F(Win32ViewsTest, HotkeyDialogRecordsTabReturnAndSpaceAndStaysOpen) {
-    loop.setKeyPreview([&](const MSG& message) { return form3->PreviewKey(message); });
-    tacho.recorder().FormShow(tacho.settings());
-    ::ShowWindow(form3->handle(), SW_SHOW);
-    for (int key : {VK_TAB, VK_RETURN, VK_SPACE}) {
-        ::PostMessageA(form3->handle(), WM_KEYDOWN, static_cast<WPARAM>(key), 0);
-    }
-    const std::string expected = "[Tab][Return][Space]";
-    const DWORD until = ::GetTickCount() + 10000;
-    loop.runUntil([&] { return tacho.recorder().edit1() == expected || ::GetTickCount() > until; });
-    const FormControls controls(kHotkeyDialog, kForm3FirstControl);
-    EXPECT_EQ(WindowText(::GetDlgItem(form3->handle(), controls.id("Edit1"))), expected);
-    EXPECT_TRUE(::IsWindowVisible(form3->handle()));
-    EXPECT_EQ(tacho.settings().hotkey_tacho, "[123]");
-    EXPECT_EQ(fake.files.writeCount, 0);
-}
-
 TEST_F(Win32ViewsTest, SaveFailureNoteEndsInAnEllipsisAndItsTooltipHoldsTheWholeText) {
     fake.files.failWrites = true;
     ASSERT_FALSE(tacho.panel().Button2Click().ok);

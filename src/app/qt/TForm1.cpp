@@ -1,5 +1,6 @@
 #include "app/qt/TForm1.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -101,18 +102,11 @@ void TForm1::findControls() {
     Label13 = &Child<QLabel>(*this, "Label13");
     Label14 = &Child<QLabel>(*this, "Label14");
     problemLabel_ = &Child<QLabel>(*this, "SaveProblem");
-    lineLabels_ = {Label10, Label11, Label12, Label13, Label7};
+    Label15 = &Child<QLabel>(*this, "Label15");
+    lineLabels_ = {Label10, Label11, Label12, Label13, Label7, Label15};
     for (std::size_t i = 0; i < lineLabels_.size(); ++i) {
         shownLines_[i] = ToAnsi(lineLabels_[i]->text());
     }
-    for (std::size_t i = 0; i < edits_.size(); ++i) {
-        edits_[i] = &Child<QLineEdit>(*this, kLimitEdits[i]);
-        checkBoxes_[i] = &Child<QCheckBox>(*this, kSwitchBoxes[i]);
-    }
-    SpeedButton1 = &Child<QToolButton>(*this, "SpeedButton1");
-    SpeedButton2 = &Child<QToolButton>(*this, "SpeedButton2");
-    SpeedButton3 = &Child<QToolButton>(*this, "SpeedButton3");
-    Button2 = &Child<QPushButton>(*this, "Button2");
     // Key preview: every key of the window reaches eventFilter first.
     for (QWidget* child : findChildren<QWidget*>()) {
         child->installEventFilter(this);
@@ -120,56 +114,51 @@ void TForm1::findControls() {
 }
 
 void TForm1::bindSettingsPanel() {
-    for (std::size_t i = 0; i < edits_.size(); ++i) {
-        const int edit = static_cast<int>(i) + 1;
-        connect(edits_[i], &QLineEdit::textChanged, this, [this, edit](const QString& text) {
-            tachograph_.panel().SetEditText(edit, ToAnsi(text));
-        });
-    }
-    connect(Button2, &QPushButton::clicked, this, [this] {
-        const SaveResult saved = tachograph_.panel().Button2Click();
-        refreshSettingsPanel();
-        if (!saved.ok) {
-            showSaveFailure(saved.error);
+    for (const std::string_view name : SettingsPanel::controlNames()) {
+        const QString control = FromAnsi(name);
+        if (auto* edit = findChild<QLineEdit*>(control, Qt::FindDirectChildrenOnly)) {
+            connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& text) {
+                onControlEvent(name,
+                               {.kind = ControlEvent::Kind::TextChanged, .text = ToAnsi(text)});
+            });
+        } else if (auto* button =
+                       findChild<QAbstractButton*>(control, Qt::FindDirectChildrenOnly)) {
+            connect(button, &QAbstractButton::clicked, this,
+                    [this, name] { onControlEvent(name, {.kind = ControlEvent::Kind::Click}); });
         }
-    });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] {
-        tachograph_.panel().SpeedButton2Click();
-        refreshSettingsPanel();
-    });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] {
-        tachograph_.panel().SpeedButton3Click();
-        refreshSettingsPanel();
-    });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { hotkeyDialog_().exec(); });
-
-    using Click = void (SettingsPanel::*)(bool);
-    const std::array<Click, 5> clicks = {
-        &SettingsPanel::CheckBox1Click, &SettingsPanel::CheckBox2Click,
-        &SettingsPanel::CheckBox3Click, &SettingsPanel::CheckBox4Click,
-        &SettingsPanel::CheckBox5Click};
-    for (std::size_t i = 0; i < checkBoxes_.size(); ++i) {
-        connect(checkBoxes_[i], &QCheckBox::clicked, this, [this, click = clicks[i]](bool checked) {
-            (tachograph_.panel().*click)(checked);
-            refreshSettingsPanel();
-        });
     }
     refreshSettingsPanel();
 }
 
-void TForm1::refreshSettingsPanel() {
-    const SettingsPanel& panel = tachograph_.panel();
-    for (std::size_t i = 0; i < edits_.size(); ++i) {
-        const QString text = FromAnsi(panel.editText(static_cast<int>(i) + 1));
-        if (edits_[i]->text() != text) {
-            edits_[i]->setText(text);
-        }
+// Every event of a settings panel control goes through here, and so does its redraw.
+bool TForm1::onControlEvent(std::string_view control, const ControlEvent& event) {
+    const ControlEventOutcome outcome = tachograph_.panel().HandleEvent(control, event);
+    if (outcome.redraw) {
+        refreshSettingsPanel();
     }
-    Button2->setEnabled(panel.button2Enabled());
-    for (std::size_t i = 0; i < checkBoxes_.size(); ++i) {
-        const int box = static_cast<int>(i) + 1;
-        checkBoxes_[i]->setChecked(panel.checkBoxChecked(box));
-        checkBoxes_[i]->setEnabled(panel.checkBoxEnabled(box));
+    if (outcome.saved && !outcome.saved->ok) {
+        showSaveFailure(outcome.saved->error);
+    }
+    if (outcome.showHotkeyDialog) {
+        hotkeyDialog_().exec();
+    }
+    return outcome.keyPasses;
+}
+
+void TForm1::refreshSettingsPanel() {
+    for (const ControlView& view : tachograph_.panel().controlViews()) {
+        auto& widget = Child<QWidget>(*this, view.name);
+        if (view.text) {
+            auto& edit = static_cast<QLineEdit&>(widget);
+            const QString text = FromAnsi(*view.text);
+            if (edit.text() != text) {
+                edit.setText(text);
+            }
+        }
+        if (view.checked) {
+            static_cast<QAbstractButton&>(widget).setChecked(*view.checked);
+        }
+        widget.setEnabled(view.enabled);
     }
 }
 
@@ -180,6 +169,8 @@ void TForm1::refreshFromCore() {
     showLine(2, lines.label12);
     showLine(3, lines.label13);
     showLine(4, tachograph_.label7());
+    showLine(5, lines.label15);
+    Label15->setVisible(lines.label15Visible);
     Label14->setVisible(tachograph_.label14Visible());
     const QString problem = FromAnsi(tachograph_.problem());
     if (problem != problemLabel_->toolTip()) {  // eliding lays the text out: not at every tick
@@ -213,17 +204,16 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             FormKeyDown(kEscape);
             return true;
         }
-        const auto edit = std::find(edits_.begin(), edits_.end(), watched);
-        if (edit != edits_.end() && TypesACharacter(*key)) {
+        if (TypesACharacter(*key)) {
             const QByteArray typed = key->text().toLatin1();
-            if (!SettingsPanel::EditKeyPress(typed.isEmpty() ? '\0' : typed.front())) {
+            const ControlEvent press{.kind = ControlEvent::Kind::KeyPress,
+                                     .key = typed.isEmpty() ? '\0' : typed.front()};
+            if (!onControlEvent(ToAnsi(watched->objectName()), press)) {
                 return true;
             }
         }
-    } else if (event->type() == QEvent::KeyRelease &&
-               std::find(edits_.begin(), edits_.end(), watched) != edits_.end()) {
-        tachograph_.panel().EditKeyUp();
-        Button2->setEnabled(tachograph_.panel().button2Enabled());
+    } else if (event->type() == QEvent::KeyRelease) {
+        onControlEvent(ToAnsi(watched->objectName()), {.kind = ControlEvent::Kind::KeyUp});
     }
     return QWidget::eventFilter(watched, event);
 }

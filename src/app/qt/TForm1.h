@@ -5,17 +5,15 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 
-class QCheckBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QTimer;
-class QToolButton;
 
 namespace drovana {
 class Tachograph;
-}
+struct ControlEvent;
+}  // namespace drovana
 
 namespace drovana::qt {
 
@@ -68,6 +66,9 @@ private:
     void FormKeyDown(int key);
     void followTray(bool trayPresent);
     void RxTrayIcon1Click(Qt::MouseButton button);
+    // Hands the event to the settings panel and does what it asks; false when a typed
+    // character is not to reach the control.
+    bool onControlEvent(std::string_view control, const ControlEvent& event);
     void refreshSettingsPanel();
     void showLine(std::size_t line, const std::string& text);
     void showSaveFailure(const std::string& error);
@@ -85,16 +86,11 @@ private:
     QLabel* Label12 = nullptr;
     QLabel* Label13 = nullptr;
     QLabel* Label14 = nullptr;
+    QLabel* Label15 = nullptr;
     QLabel* problemLabel_ = nullptr;
-    // Label10 to Label13, then Label7, and the text each shows.
-    std::array<QLabel*, 5> lineLabels_{};
-    std::array<std::string, 5> shownLines_;
-    std::array<QLineEdit*, 5> edits_{};
-    QToolButton* SpeedButton1 = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
-    QToolButton* SpeedButton3 = nullptr;
-    QPushButton* Button2 = nullptr;
-    std::array<QCheckBox*, 5> checkBoxes_{};
+    // Label10 to Label13, then Label7 and Label15, and the text each shows.
+    std::array<QLabel*, 6> lineLabels_{};
+    std::array<std::string, 6> shownLines_;
     QTimer* Timer2 = nullptr;
     QSystemTrayIcon* RxTrayIcon1 = nullptr;
 };

@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
     // The program's threads (Qt's X and D-Bus readers, the sound helpers' reapers) allocate
     // little: one heap for all of them, not one each.
     mallopt(M_ARENA_MAX, 1);
+    // The repaints are a few small labels: sent within the request, not through a shared memory
+    // segment, which Qt may fill again only after a round trip to the server (one per repaint).
+    qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication application(argc, argv);
     const QString programName = drovana::qt::FromAnsi(drovana::kProgramName);
     QApplication::setApplicationName(programName);

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <ctime>
-#include <iostream>
 
 #include "app/LogLine.h"
 #include "app/MainWindow.h"
@@ -16,6 +15,16 @@
 namespace drovana::win32 {
 namespace {
 
+// The log line goes out with the system's own call: the C++ streams would bring in a megabyte of
+// locale code. A program started without a console or a file behind it has no such handle.
+void WriteToStandardError(const std::string& text) {
+    const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD written = 0;
+    if (error != nullptr && error != INVALID_HANDLE_VALUE) {
+        ::WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
+}
+
 constexpr const char* kWindowClass = "DrovanaTForm1";
 constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
@@ -24,17 +33,6 @@ constexpr UINT kTrayMessage = WM_APP + 1;
 constexpr UINT kNoticeMessage = WM_APP + 2;
 constexpr UINT kNoticeIconId = 2;
 constexpr int kEscape = 27;
-
-// The 1-based number of `name` in the list; 0 when it is not there.
-template <std::size_t N>
-int NumberIn(const std::array<std::string_view, N>& names, std::string_view name) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (names[i] == name) {
-            return static_cast<int>(i) + 1;
-        }
-    }
-    return 0;
-}
 
 void SetText(HWND control, const std::string& text) {
     if (WindowText(control) != text) {
@@ -73,9 +71,12 @@ TForm1::TForm1(HINSTANCE instance, Tachograph& tachograph, TForm3& hotkeyDialog,
     RxTrayIcon1 = std::make_unique<TrayIcon>(window_, kTrayMessage, smallIcon_);
     scale_.build(window_, controls_);
     problemTip_ = MakeToolTip(window_, control("SaveProblem"));
-    for (std::size_t i = 0; i < kLimitEdits.size(); ++i) {
-        ::SetWindowSubclass(control(kLimitEdits[i]), &TForm1::EditProc, i,
-                            reinterpret_cast<DWORD_PTR>(this));
+    for (const ControlDescription& description : kMainWindow.controls) {
+        if (description.kind == ControlKind::Edit) {
+            ::SetWindowSubclass(control(description.name), &TForm1::EditProc,
+                                static_cast<UINT_PTR>(controls_.id(description.name)),
+                                reinterpret_cast<DWORD_PTR>(this));
+        }
     }
     refreshSettingsPanel();
     refreshFromCore();
@@ -167,22 +168,26 @@ LRESULT CALLBACK TForm1::EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM
                                                        wParam, lParam);
 }
 
-LRESULT TForm1::handleEdit(HWND edit, int index, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TForm1::handleEdit(HWND edit, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+    const ControlDescription* source = controls_.find(id);
     switch (message) {
-        case WM_CHAR:
-            // Edit1KeyPress to Edit5KeyPress: only digits and backspace reach the edit.
-            if (!SettingsPanel::EditKeyPress(static_cast<char>(wParam))) {
+        case WM_CHAR: {
+            const ControlEvent press{.kind = ControlEvent::Kind::KeyPress,
+                                     .key = static_cast<char>(wParam)};
+            if (source != nullptr && !onControlEvent(source->name, press)) {
                 return 0;
             }
             break;
+        }
         case WM_KEYUP: {
             const LRESULT result = ::DefSubclassProc(edit, message, wParam, lParam);
-            tachograph_.panel().EditKeyUp();
-            ::EnableWindow(control("Button2"), tachograph_.panel().button2Enabled());
+            if (source != nullptr) {
+                onControlEvent(source->name, {.kind = ControlEvent::Kind::KeyUp});
+            }
             return result;
         }
         case WM_NCDESTROY:
-            ::RemoveWindowSubclass(edit, &TForm1::EditProc, static_cast<UINT_PTR>(index));
+            ::RemoveWindowSubclass(edit, &TForm1::EditProc, static_cast<UINT_PTR>(id));
             break;
         default:
             break;
@@ -195,53 +200,39 @@ void TForm1::onCommand(int id, int code) {
     if (source == nullptr) {
         return;
     }
-    SettingsPanel& panel = tachograph_.panel();
-    if (const int edit = NumberIn(kLimitEdits, source->name); edit != 0) {
-        if (code == EN_CHANGE) {
-            panel.SetEditText(edit, WindowText(control(source->name)));
-        }
-        return;
-    }
-    if (code != BN_CLICKED) {
-        return;
-    }
-    if (const int box = NumberIn(kSwitchBoxes, source->name); box != 0) {
-        using Click = void (SettingsPanel::*)(bool);
-        constexpr std::array<Click, 5> kClicks = {
-            &SettingsPanel::CheckBox1Click, &SettingsPanel::CheckBox2Click,
-            &SettingsPanel::CheckBox3Click, &SettingsPanel::CheckBox4Click,
-            &SettingsPanel::CheckBox5Click};
-        (panel.*kClicks[static_cast<std::size_t>(box - 1)])(!panel.checkBoxChecked(box));
-        refreshSettingsPanel();
-    } else if (source->name == "Button2") {
-        const SaveResult saved = panel.Button2Click();
-        refreshSettingsPanel();
-        if (!saved.ok) {
-            showSaveFailure(saved.error);
-        }
-    } else if (source->name == "SpeedButton2") {
-        panel.SpeedButton2Click();
-        refreshSettingsPanel();
-    } else if (source->name == "SpeedButton3") {
-        panel.SpeedButton3Click();
-        refreshSettingsPanel();
-    } else if (source->name == "SpeedButton1") {
-        hotkeyDialog_.ShowModal(window_, loop_);
+    if (code == EN_CHANGE) {
+        onControlEvent(source->name, {.kind = ControlEvent::Kind::TextChanged,
+                                      .text = WindowText(control(source->name))});
+    } else if (code == BN_CLICKED) {
+        onControlEvent(source->name, {.kind = ControlEvent::Kind::Click});
     }
 }
 
-void TForm1::refreshSettingsPanel() {
-    const SettingsPanel& panel = tachograph_.panel();
-    for (std::size_t i = 0; i < kLimitEdits.size(); ++i) {
-        SetText(control(kLimitEdits[i]), panel.editText(static_cast<int>(i) + 1));
+// Every event of a settings panel control goes through here, and so does its redraw.
+bool TForm1::onControlEvent(std::string_view name, const ControlEvent& event) {
+    const ControlEventOutcome outcome = tachograph_.panel().HandleEvent(name, event);
+    if (outcome.redraw) {
+        refreshSettingsPanel();
     }
-    ::EnableWindow(control("Button2"), panel.button2Enabled());
-    for (std::size_t i = 0; i < kSwitchBoxes.size(); ++i) {
-        const int box = static_cast<int>(i) + 1;
-        HWND boxWindow = control(kSwitchBoxes[i]);
-        ::SendMessageA(boxWindow, BM_SETCHECK,
-                       panel.checkBoxChecked(box) ? BST_CHECKED : BST_UNCHECKED, 0);
-        ::EnableWindow(boxWindow, panel.checkBoxEnabled(box));
+    if (outcome.saved && !outcome.saved->ok) {
+        showSaveFailure(outcome.saved->error);
+    }
+    if (outcome.showHotkeyDialog) {
+        hotkeyDialog_.ShowModal(window_, loop_);
+    }
+    return outcome.keyPasses;
+}
+
+void TForm1::refreshSettingsPanel() {
+    for (const ControlView& view : tachograph_.panel().controlViews()) {
+        HWND shown = control(view.name);
+        if (view.text) {
+            SetText(shown, *view.text);
+        }
+        if (view.checked) {
+            ::SendMessageA(shown, BM_SETCHECK, *view.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+        }
+        ::EnableWindow(shown, view.enabled);
     }
 }
 
@@ -252,6 +243,8 @@ void TForm1::refreshFromCore() {
     SetText(control("Label12"), lines.label12);
     SetText(control("Label13"), lines.label13);
     SetText(control("Label7"), tachograph_.label7());
+    SetText(control("Label15"), lines.label15);
+    ::ShowWindow(control("Label15"), lines.label15Visible ? SW_SHOWNA : SW_HIDE);
     ::ShowWindow(control("Label14"), tachograph_.label14Visible() ? SW_SHOWNA : SW_HIDE);
     const std::string problem = tachograph_.problem();
     if (problem != shownProblem_) {
@@ -265,7 +258,7 @@ void TForm1::refreshFromCore() {
 
 void TForm1::showNotices() {
     for (const Notice& notice : tachograph_.TakeNotices()) {
-        std::cerr << LogLine(std::time(nullptr), notice.text) << std::endl;
+        WriteToStandardError(LogLine(std::time(nullptr), notice.text) + "\n");
         if (const std::string_view title = NoticeTitle(notice.kind); !title.empty()) {
             showDesktopNotice(title, notice.text);
         }

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/win32/FormBuilder.h"
 #include "app/win32/Gdi.h"
@@ -12,7 +13,8 @@
 
 namespace drovana {
 class Tachograph;
-}
+struct ControlEvent;
+}  // namespace drovana
 
 namespace drovana::win32 {
 
@@ -47,7 +49,7 @@ private:
     static LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
                                      UINT_PTR subclass, DWORD_PTR self);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT handleEdit(HWND edit, int index, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleEdit(HWND edit, int id, UINT message, WPARAM wParam, LPARAM lParam);
 
     void onCommand(int id, int code);
     void Timer2Timer();
@@ -57,6 +59,9 @@ private:
     void refreshFromCore();
     void showNotices();
     void showDesktopNotice(std::string_view title, const std::string& text);
+    // Hands the event to the settings panel and does what it asks; false when a typed
+    // character is not to reach the control.
+    bool onControlEvent(std::string_view name, const ControlEvent& event);
     void refreshSettingsPanel();
     void showSaveFailure(const std::string& error);
     void leave();

@@ -44,17 +44,21 @@ TForm3::~TForm3() {
 }
 
 void TForm3::ShowModal(HWND owner, MessageLoop& loop) {
+    ShowOver(owner);
+    loop.runUntil([this] { return window_ == nullptr || !::IsWindowVisible(window_); });
+    if (::IsWindow(owner)) {
+        ::EnableWindow(owner, TRUE);
+        ::SetForegroundWindow(owner);
+    }
+}
+
+void TForm3::ShowOver(HWND owner) {
     ::SetWindowLongPtrA(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
     FormShow();
     ::EnableWindow(owner, FALSE);
     ::ShowWindow(window_, SW_SHOW);
     ::SetForegroundWindow(window_);
     ::SetFocus(window_);
-    loop.runUntil([this] { return window_ == nullptr || !::IsWindowVisible(window_); });
-    if (::IsWindow(owner)) {
-        ::EnableWindow(owner, TRUE);
-        ::SetForegroundWindow(owner);
-    }
 }
 
 void TForm3::FormShow() {

@@ -25,6 +25,9 @@ public:
 
     // Shows the dialog over `owner`, which takes no input until the dialog is closed.
     void ShowModal(HWND owner, MessageLoop& loop);
+    // The first half of ShowModal: the dialog shown over `owner`, which takes no input
+    // meanwhile; returns at once.
+    void ShowOver(HWND owner);
 
     // The dialog's key preview: every key-down on the dialog reaches FormKeyDown before any
     // control. True when the key goes no further (Esc, Alt).

@@ -27,6 +27,19 @@ bool IsRegularFile(const char* path) {
     return ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// The entry's type where the directory tells it (most file systems do), so that a folder of
+// thousands of sound files costs no stat per file; a link is followed to what it names.
+bool IsRegularEntry(int dir, const dirent& entry) {
+    if (entry.d_type == DT_REG) {
+        return true;
+    }
+    if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) {
+        return false;
+    }
+    struct stat info {};
+    return ::fstatat(dir, entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
 // Regular files of the current directory (links followed, so a link to a file counts), in the
 // order the file system lists them.
 std::vector<std::string> RegularFilesHere() {
@@ -40,8 +53,7 @@ std::vector<std::string> RegularFilesHere() {
         if (name == "." || name == "..") {
             continue;
         }
-        struct stat info {};
-        if (::fstatat(::dirfd(dir.get()), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)) {
+        if (IsRegularEntry(::dirfd(dir.get()), *entry)) {
             names.emplace_back(name);
         }
     }
@@ -228,7 +240,12 @@ bool PosixFileSystem::writeFile(std::string_view name, std::string_view contents
     if (cleanedTargets_.insert(target).second) {
         RemoveStaleTemporaries(target);  // a run leaves none behind itself, so once is enough
     }
-    SyncDirectory(DirectoryOf(target));
+    // A new name is made durable at once. A replacement's rename is not waited for: until the
+    // file system commits it (with the next file's sync at the latest) the old file stands
+    // whole, and each such wait costs the window thread several sleeps on the disk.
+    if (!replacing) {
+        SyncDirectory(DirectoryOf(target));
+    }
     return true;
 }
 

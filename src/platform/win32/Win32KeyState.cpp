@@ -9,7 +9,13 @@ bool Win32KeyState::isKeyDown(int virtualKey) {
     if (virtualKey <= 0 || virtualKey > 254) {
         return false;
     }
-    return ::GetAsyncKeyState(virtualKey) != 0;
+    const auto state = static_cast<unsigned short>(::GetAsyncKeyState(virtualKey));
+    const bool downNow = (state & 0x8000U) != 0;
+    const bool pressedSince = (state & 1U) != 0;
+    bool& wasDown = downAtLastQuery_[static_cast<std::size_t>(virtualKey)];
+    const bool down = downNow || (pressedSince && !wasDown);
+    wasDown = downNow;
+    return down;
 }
 
 }  // namespace drovana

@@ -30,8 +30,8 @@ private:
     Win32Sleeper sleeper_;
     Win32ForegroundWindow foreground_;
     Win32KeyState keys_;
-    Win32SoundPlayer sound_;
     Win32FileSystem files_;
+    Win32SoundPlayer sound_{files_};
     MutexSingleInstance instance_;
 };
 

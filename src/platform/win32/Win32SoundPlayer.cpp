@@ -4,30 +4,11 @@
 // after windows.h, which it needs
 #include <mmsystem.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace drovana {
 
 static_assert(SND_SYNC == kPlaySync && SND_ASYNC == kPlayAsync);
-
-namespace {
-
-// The whole file, read afresh; nullopt when it cannot be read.
-std::optional<std::vector<char>> ReadSound(std::string_view name) {
-    std::ifstream file{std::string(name), std::ios::binary};
-    if (!file) {
-        return std::nullopt;
-    }
-    std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-}  // namespace
 
 Win32SoundPlayer::~Win32SoundPlayer() {
     ::sndPlaySoundA(nullptr, 0);  // an asynchronous sound still reads from playing_
@@ -38,13 +19,16 @@ Win32SoundPlayer::~Win32SoundPlayer() {
 void Win32SoundPlayer::play(std::string_view name, int flags) {
     const UINT mode = flags == kPlayAsync ? SND_ASYNC : SND_SYNC;
     ::sndPlaySoundA(nullptr, 0);  // the bytes of the sound playing are about to be replaced
-    auto bytes = ReadSound(name);
+    auto bytes = files_.readFile(name);
     if (!bytes) {
         playing_.clear();
         ::sndPlaySoundA(std::string(name).c_str(), mode);  // not found: the default sound
         return;
     }
     playing_ = std::move(*bytes);
+    if (playing_.empty()) {
+        return;  // nothing to play, as sndPlaySoundA makes of an empty memory sound
+    }
     ::sndPlaySoundA(playing_.data(), mode | SND_MEMORY);
 }
 

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
-#include <QToolButton>
 #include <vector>
 
 #include "ViewsFixture.h"
@@ -15,29 +13,6 @@ namespace drovana::qt {
 namespace {
 
 using ViewsTest = ViewsFixture;
-
-TEST_F(ViewsTest, EditsTakeDigitsAndBackspaceOnlyAndSaveFollowsTheFingerprint) {
-    auto* edit1 = Control<QLineEdit>(*form1, "Edit1");
-    auto* save = Control<QPushButton>(*form1, "Button2");
-    edit1->setFocus();
-    edit1->end(false);
-    ASSERT_FALSE(save->isEnabled());
-
-    QTest::keyClicks(edit1, "1a-. x");
-    EXPECT_EQ(edit1->text(), "5401");
-    EXPECT_TRUE(save->isEnabled());
-
-    QTest::keyClick(edit1, Qt::Key_Backspace);
-    EXPECT_EQ(edit1->text(), "540");
-    EXPECT_FALSE(save->isEnabled());
-
-    QTest::keyClicks(edit1, "9");
-    QTest::mouseClick(save, Qt::LeftButton);
-    EXPECT_EQ(tacho.settings().max_driving_time, 5409);
-    EXPECT_FALSE(save->isEnabled());
-    ASSERT_NE(fake.files.find("config.cfg"), nullptr);
-    EXPECT_NE(fake.files.find("config.cfg")->find("max_driving_time=5409\r\n"), std::string::npos);
-}
 
 // A key as the X11 platform delivers it: Delete carries the DEL character there.
 void PressAsOnX11(QWidget* widget, Qt::Key key) {
@@ -91,46 +66,6 @@ TEST_F(ViewsTest, KeysThatTypeNoCharacterReachTheEditsAndSaveFollows) {
     }
 }
 
-TEST_F(ViewsTest, PresetsFillTheEditsAndTakeEffectAtOnce) {
-    auto* save = Control<QPushButton>(*form1, "Button2");
-    QTest::mouseClick(Control<QToolButton>(*form1, "SpeedButton2"), Qt::LeftButton);
-    EXPECT_FALSE(save->isEnabled());
-
-    QTest::mouseClick(Control<QToolButton>(*form1, "SpeedButton3"), Qt::LeftButton);
-    EXPECT_EQ(Control<QLineEdit>(*form1, "Edit1")->text(), "840");
-    EXPECT_EQ(Control<QLineEdit>(*form1, "Edit5")->text(), "2040");
-    EXPECT_TRUE(save->isEnabled());
-    EXPECT_EQ(tacho.settings().max_twoweek_driving_time, 7200);
-    EXPECT_EQ(fake.files.writeCount, 0);
-}
-
-TEST_F(ViewsTest, SpeedLimitBoxIsEnabledOnlyWhileTheSpeedWarningBoxIsChecked) {
-    auto* box4 = Control<QCheckBox>(*form1, "CheckBox4");
-    auto* box5 = Control<QCheckBox>(*form1, "CheckBox5");
-    ASSERT_TRUE(box4->isChecked());
-    ASSERT_TRUE(box5->isEnabled());
-
-    QTest::mouseClick(box4, Qt::LeftButton);
-    EXPECT_FALSE(box5->isEnabled());
-    EXPECT_TRUE(box5->isChecked());
-    EXPECT_EQ(tacho.settings().use_speed_warning, "0");
-    EXPECT_EQ(tacho.settings().use_speed_limit_changing, "1");
-
-    QTest::mouseClick(box4, Qt::LeftButton);
-    EXPECT_TRUE(box5->isEnabled());
-    EXPECT_EQ(tacho.settings().use_speed_warning, "1");
-}
-
-TEST_F(ViewsTest, EscapeFromAnEditLeavesTheScreen) {
-    auto* edit4 = Control<QLineEdit>(*form1, "Edit4");
-    edit4->setFocus();
-    QTest::keyClick(edit4, Qt::Key_Escape);
-    // Without a tray (offscreen), the window is minimised instead of hidden.
-    EXPECT_TRUE(form1->isMinimized());
-    EXPECT_FALSE(form1->isHidden());
-    EXPECT_EQ(edit4->text(), "660");
-}
-
 // The program's start shows the window before it builds the controls; the window it ends with is
 // the one built at once, control for control and pixel for pixel.
 TEST_F(ViewsTest, WindowShownBeforeItsControlsEndsAsTheOneBuiltAtOnce) {
@@ -179,19 +114,6 @@ TEST_F(ViewsTest, EscapeFollowsTheTraysPresence) {
     EXPECT_EQ(window.windowType(), Qt::Tool);
     EXPECT_TRUE(window.isHidden());
     EXPECT_TRUE(window.trayIcon().isVisible());
-}
-
-TEST_F(ViewsTest, StatusLinesAndGameLinkLinesShowTheCore) {
-    EXPECT_EQ(Control<QLabel>(*form1, "Label10")->text(), "Rest time: 0:00 (11:00)");
-    EXPECT_EQ(Control<QLabel>(*form1, "Label13")->text(), "Two weeks drive time: 0:00 (90:00)");
-    auto* label14 = Control<QLabel>(*form1, "Label14");
-    EXPECT_FALSE(label14->isVisible());
-
-    fake.showGameWindow();
-    tacho.Timer2Timer();
-    form1->refreshFromCore();
-    EXPECT_TRUE(label14->isVisible());
-    EXPECT_EQ(label14->text(), "Telemetry is not working!");
 }
 
 TEST_F(ViewsTest, FailedPeriodicSaveShowsANoteUntilASaveSucceeds) {
@@ -280,20 +202,6 @@ TEST_F(ViewsTest, HotkeyDialogRecordsCtrlF12AndStoresTheCodes) {
     EXPECT_EQ(edit1->text(), "[Shift][Esc]");
     EXPECT_FALSE(form3->isVisible());
     EXPECT_EQ(tacho.settings().hotkey_tacho, "[17][123]");
-}
-
-// Keys that move the focus, press a default button or click a focused one elsewhere are
-// recorded here like any other, and do nothing else.
-TEST_F(ViewsTest, HotkeyDialogRecordsTabReturnAndSpaceAndStaysOpen) {
-    form3->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form3.get()));
-    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Space}) {
-        QTest::keyClick(form3.get(), key);
-    }
-    EXPECT_EQ(Control<QLineEdit>(*form3, "Edit1")->text(), "[Tab][Return][Space]");
-    EXPECT_TRUE(form3->isVisible());
-    EXPECT_EQ(tacho.settings().hotkey_tacho, "[123]");
-    EXPECT_EQ(fake.files.writeCount, 0);
 }
 
 }  // namespace

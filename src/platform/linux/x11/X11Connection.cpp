@@ -1,6 +1,7 @@
 #include "platform/linux/x11/X11Connection.h"
 
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include <atomic>
 
@@ -50,6 +51,35 @@ Display* X11Connection::display() {
         display_ = XOpenDisplay(displayName_.empty() ? nullptr : displayName_.c_str());
     }
     return display_;
+}
+
+void X11Connection::listen(std::function<void(const XEvent&)> listener) {
+    listeners_.push_back(std::move(listener));
+}
+
+void X11Connection::readEvents() {
+    if (display_ == nullptr || !eventsMayWait()) {
+        return;
+    }
+    while (XPending(display_) > 0) {  // reads what has arrived, never waits
+        XEvent event{};
+        XNextEvent(display_, &event);
+        for (const auto& listener : listeners_) {
+            listener(event);
+        }
+    }
+    readAllBefore_ = XNextRequest(display_);
+}
+
+// Cheaper than XPending (two reads of the socket and its locking) at every tick. Looking at the
+// socket is not enough after a request: waiting for its answer has read the events that came
+// before it off the socket into Xlib's queue.
+bool X11Connection::eventsMayWait() const {
+    if (XNextRequest(display_) != readAllBefore_ || XQLength(display_) > 0) {
+        return true;
+    }
+    pollfd connection{.fd = ConnectionNumber(display_), .events = POLLIN, .revents = 0};
+    return poll(&connection, 1, 0) != 0;
 }
 
 X11ErrorTrap::X11ErrorTrap(Display* display) : display_(display) {

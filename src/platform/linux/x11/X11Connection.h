@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 struct _XDisplay;  // Xlib's Display; kept out of this header so that views need no X11 header
+union _XEvent;     // Xlib's XEvent
 
 namespace drovana {
 
@@ -19,10 +22,20 @@ public:
     // The open display, or nullptr when none can be opened (tried once).
     _XDisplay* display();
 
+    // Each event read from now on is handed to `listener`, in the order the server sent them.
+    void listen(std::function<void(const _XEvent&)> listener);
+    // Reads the events that have arrived and hands them to the listeners; never waits. Costs
+    // one look at the socket while nothing came and no request went out since the last read.
+    void readEvents();
+
 private:
+    bool eventsMayWait() const;
+
     std::string displayName_;
     _XDisplay* display_ = nullptr;
     bool tried_ = false;
+    unsigned long readAllBefore_ = 0;  // the next request number when all events were last read
+    std::vector<std::function<void(const _XEvent&)>> listeners_;
 };
 
 // While alive, X protocol errors on `display` (a window that vanished between two requests) are

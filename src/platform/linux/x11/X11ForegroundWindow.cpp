@@ -2,7 +2,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <cstring>
@@ -132,11 +131,11 @@ std::string X11ForegroundWindow::foregroundTitle() {
         XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
         activeAtom_ = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
         netNameAtom_ = XInternAtom(display, "_NET_WM_NAME", False);
+        rootWindow_ = DefaultRootWindow(display);
+        connection_.listen([this](const XEvent& event) { noteChange(event); });
         rootWatched_ = true;
     }
-    if (changedSinceLastLook(display)) {
-        known_ = false;
-    }
+    connection_.readEvents();
     if (known_) {
         return title_;
     }
@@ -159,40 +158,22 @@ std::string X11ForegroundWindow::foregroundTitle() {
     return title_;
 }
 
-bool X11ForegroundWindow::changedSinceLastLook(Display* display) {
-    if (!eventsMayWait(display)) {
-        return false;
-    }
-    const Window root = DefaultRootWindow(display);
-    bool changed = false;
-    while (XPending(display) > 0) {  // reads what has arrived, never waits
-        XEvent event{};
-        XNextEvent(display, &event);
-        const Window window = event.xany.window;
-        const bool onPath = std::find(watched_.begin(), watched_.end(), window) != watched_.end();
-        if (event.type == PropertyNotify) {
-            const Atom name = event.xproperty.atom;
-            changed = changed || (window == root && name == activeAtom_) ||
-                      (onPath && (name == netNameAtom_ || name == XA_WM_NAME));
-        } else if (event.type == DestroyNotify || event.type == ReparentNotify) {
-            changed = changed || onPath ||
-                      std::find(watched_.begin(), watched_.end(), event.xdestroywindow.window) !=
-                          watched_.end();
+void X11ForegroundWindow::noteChange(const XEvent& event) {
+    const Window window = event.xany.window;
+    const auto watched = [this](Window candidate) {
+        return std::find(watched_.begin(), watched_.end(), candidate) != watched_.end();
+    };
+    if (event.type == PropertyNotify) {
+        const Atom name = event.xproperty.atom;
+        if ((window == rootWindow_ && name == activeAtom_) ||
+            (watched(window) && (name == netNameAtom_ || name == XA_WM_NAME))) {
+            known_ = false;
+        }
+    } else if (event.type == DestroyNotify || event.type == ReparentNotify) {
+        if (watched(window) || watched(event.xdestroywindow.window)) {
+            known_ = false;
         }
     }
-    readAllBefore_ = XNextRequest(display);
-    return changed;
-}
-
-// Cheaper than XPending (two reads of the socket and its locking) at every tick. Looking at the
-// socket is not enough after a request, here or by another user of the connection: waiting for
-// its answer has read the events that came before it off the socket into a queue.
-bool X11ForegroundWindow::eventsMayWait(Display* display) const {
-    if (XNextRequest(display) != readAllBefore_ || XQLength(display) > 0) {
-        return true;
-    }
-    pollfd connection{.fd = ConnectionNumber(display), .events = POLLIN, .revents = 0};
-    return poll(&connection, 1, 0) != 0;
 }
 
 // Stops watching the windows no longer on the path; those that are gone meanwhile do not matter.

@@ -21,16 +21,15 @@ public:
     std::string foregroundTitle() override;
 
 private:
-    bool changedSinceLastLook(_XDisplay* display);
-    bool eventsMayWait(_XDisplay* display) const;
+    void noteChange(const _XEvent& event);
     void watchOnly(_XDisplay* display, const std::vector<unsigned long>& windows);
 
     X11Connection& connection_;
     bool rootWatched_ = false;
-    unsigned long activeAtom_ = 0;     // _NET_ACTIVE_WINDOW, interned once the root is watched
-    unsigned long netNameAtom_ = 0;    // _NET_WM_NAME
-    unsigned long readAllBefore_ = 0;  // the next request number when all events were last read
-    bool known_ = false;               // `title_` holds until an event says otherwise
+    unsigned long activeAtom_ = 0;   // _NET_ACTIVE_WINDOW, interned once the root is watched
+    unsigned long netNameAtom_ = 0;  // _NET_WM_NAME
+    unsigned long rootWindow_ = 0;
+    bool known_ = false;  // `title_` holds until an event says otherwise
     std::string title_;
     std::vector<unsigned long> watched_;  // X window ids
 };

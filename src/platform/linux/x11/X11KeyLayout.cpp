@@ -92,6 +92,13 @@ bool X11KeyLayout::refresh() {
     if (display == nullptr) {
         return false;
     }
+    if (!listening_) {
+        listenForChanges(display);  // before the first read: no change slips in between
+    }
+    connection_.readEvents();
+    if (!stale_) {
+        return true;
+    }
     int minKeycode = 0;
     int maxKeycode = 0;
     XDisplayKeycodes(display, &minKeycode, &maxKeycode);
@@ -107,6 +114,7 @@ bool X11KeyLayout::refresh() {
     XFree(keysyms);
     XkbStateRec state{};
     const int group = XkbGetState(display, XkbUseCoreKbd, &state) == Success ? state.group : 0;
+    stale_ = false;
     if (mapping != mapping_ || group != group_ || perKeycode != keysymsPerKeycode_ ||
         minKeycode != minKeycode_) {
         mapping_ = std::move(mapping);
@@ -116,6 +124,34 @@ bool X11KeyLayout::refresh() {
         rebuild(KeyNames(display, minKeycode, maxKeycode));
     }
     return true;
+}
+
+void X11KeyLayout::listenForChanges(Display* display) {
+    listening_ = true;
+    int opcode = 0;
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = XkbMajorVersion;
+    int minor = XkbMinorVersion;
+    if (XkbQueryExtension(display, &opcode, &eventBase, &errorBase, &major, &minor)) {
+        xkbEventType_ = eventBase;
+        constexpr unsigned int kKeyboardChanges = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+        XkbSelectEvents(display, XkbUseCoreKbd, kKeyboardChanges, kKeyboardChanges);
+        // Only a change of the group, not every press of a modifier.
+        XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask,
+                              XkbGroupStateMask);
+    }
+    connection_.listen([this](const XEvent& event) { noteChange(event); });
+}
+
+void X11KeyLayout::noteChange(const XEvent& event) {
+    if (event.type == MappingNotify) {
+        stale_ = stale_ || event.xmapping.request == MappingKeyboard;
+    } else if (xkbEventType_ >= 0 && event.type == xkbEventType_) {
+        const int kind = reinterpret_cast<const XkbAnyEvent&>(event).xkb_type;
+        stale_ = stale_ || kind == XkbNewKeyboardNotify || kind == XkbMapNotify ||
+                 kind == XkbStateNotify;
+    }
 }
 
 void X11KeyLayout::rebuild(const std::vector<std::string>& keyNames) {
