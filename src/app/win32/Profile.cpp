@@ -12,68 +12,79 @@
 namespace drovana::win32 {
 namespace {
 
+// Paths in fixed buffers, joined with kernel32's string functions: the shell's folder functions
+// give at most MAX_PATH characters, and std::wstring would add its code to the program.
+using Path = std::array<wchar_t, MAX_PATH + 32>;
+
 // Marks a profile whose voice pack has been copied: files the player removes afterwards (an
 // alert not wanted) stay removed.
-constexpr std::wstring_view kPackMarker = L".voice-pack-made";
+constexpr const wchar_t* kPackMarker = L".voice-pack-made";
 
-std::wstring Wide(std::string_view text) {
-    std::wstring wide(text.size(), L'\0');
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                             wide.data(), static_cast<int>(wide.size()));
-    wide.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-    return wide;
-}
-
-void Tell(std::string_view message, const std::wstring& path, UINT icon) {
-    const std::wstring text = Wide(message) + L"\n\n" + path;
-    ::MessageBoxW(nullptr, text.c_str(), Wide(kProgramName).c_str(), icon | MB_OK);
-}
-
-std::wstring ProgramFolder() {
-    std::wstring name(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < name.size()) {
-            name.resize(length);
-            return name.substr(0, name.find_last_of(L'\\'));
-        }
-        name.resize(name.size() * 2);
+// `base` + `tail` into `out`; false when the result does not fit.
+bool Join(Path& out, const wchar_t* base, const wchar_t* tail) {
+    const int baseLength = ::lstrlenW(base);
+    if (baseLength + ::lstrlenW(tail) >= static_cast<int>(out.size())) {
+        return false;
     }
+    if (out.data() != base) {
+        ::lstrcpynW(out.data(), base, baseLength + 1);
+    }
+    ::lstrcatW(out.data(), tail);
+    return true;
 }
 
-bool MakeFolder(const std::wstring& folder) {
-    if (::CreateDirectoryW(folder.c_str(), nullptr)) {
+void Tell(std::string_view message, const wchar_t* path, UINT icon) {
+    std::array<wchar_t, 1024> text{};
+    const int length =
+        ::MultiByteToWideChar(CP_UTF8, 0, message.data(), static_cast<int>(message.size()),
+                              text.data(), static_cast<int>(text.size()) - MAX_PATH - 40);
+    text[static_cast<std::size_t>(length > 0 ? length : 0)] = L'\0';
+    ::lstrcatW(text.data(), L"\n\n");
+    ::lstrcatW(text.data(), path);
+    ::MessageBoxW(nullptr, text.data(), L"Drovana", icon | MB_OK);
+}
+
+bool MakeFolder(const wchar_t* folder) {
+    if (::CreateDirectoryW(folder, nullptr)) {
         return true;
     }
-    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    const DWORD attributes = ::GetFileAttributesW(folder);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::wstring ProfileFolder(Game game) {
-    std::array<wchar_t, MAX_PATH> appData{};
-    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr,
-                                  SHGFP_TYPE_CURRENT, appData.data()))) {
-        return {};
+// The voice pack beside the program: voice-usa for ats, voice-eu for ets2.
+bool PackFolder(Game game, Path& pack) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, pack.data(), MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        return false;
     }
-    return std::wstring(appData.data()) + L"\\Drovana\\" + (game == Game::Ats ? L"ats" : L"ets2");
+    for (DWORD i = length; i > 0; --i) {
+        if (pack[i - 1] == L'\\') {
+            pack[i - 1] = L'\0';
+            return Join(pack, pack.data(), game == Game::Ats ? L"\\voice-usa" : L"\\voice-eu");
+        }
+    }
+    return false;
 }
 
 // Copies the pack's .wav files into the current folder, keeping any file already there.
-bool CopyVoicePack(const std::wstring& pack) {
+bool CopyVoicePack(const wchar_t* pack) {
+    Path pattern{};
+    if (!Join(pattern, pack, L"\\*.wav")) {
+        return false;
+    }
     WIN32_FIND_DATAW entry{};
-    HANDLE find = ::FindFirstFileW((pack + L"\\*.wav").c_str(), &entry);
+    HANDLE find = ::FindFirstFileW(pattern.data(), &entry);
     if (find == INVALID_HANDLE_VALUE) {
         return false;
     }
     bool copied = true;
     do {
+        Path source{};
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-            !::CopyFileW((pack + L"\\" + entry.cFileName).c_str(), entry.cFileName, TRUE) &&
-            ::GetLastError() != ERROR_FILE_EXISTS) {
+            (!Join(source, pack, L"\\") || !Join(source, source.data(), entry.cFileName) ||
+             (!::CopyFileW(source.data(), entry.cFileName, TRUE) &&
+              ::GetLastError() != ERROR_FILE_EXISTS))) {
             copied = false;
         }
     } while (::FindNextFileW(find, &entry));
@@ -82,8 +93,8 @@ bool CopyVoicePack(const std::wstring& pack) {
 }
 
 void WriteMarker() {
-    HANDLE file = ::CreateFileW(std::wstring(kPackMarker).c_str(), GENERIC_WRITE, 0, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    HANDLE file = ::CreateFileW(kPackMarker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return;
     }
@@ -96,26 +107,30 @@ void WriteMarker() {
 }
 
 void BeginVoicePack(Game game) {
-    if (::GetFileAttributesW(std::wstring(kPackMarker).c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (::GetFileAttributesW(kPackMarker) != INVALID_FILE_ATTRIBUTES) {
         return;
     }
-    const std::wstring pack =
-        ProgramFolder() + (game == Game::Ats ? L"\\voice-usa" : L"\\voice-eu");
-    if (CopyVoicePack(pack)) {
+    Path pack{};
+    if (PackFolder(game, pack) && CopyVoicePack(pack.data())) {
         WriteMarker();
     } else {
-        Tell(kVoicePackNotCopied, pack, MB_ICONWARNING);
+        Tell(kVoicePackNotCopied, pack.data(), MB_ICONWARNING);
     }
 }
 
 }  // namespace
 
 bool EnterGameProfile(Game game) {
-    const std::wstring profile = ProfileFolder(game);
-    const std::wstring base = profile.substr(0, profile.find_last_of(L'\\'));
-    if (profile.empty() || !MakeFolder(base) || !MakeFolder(profile) ||
-        !::SetCurrentDirectoryW(profile.c_str())) {
-        Tell(kProfileNotMade, profile.empty() ? L"%APPDATA%" : profile, MB_ICONERROR);
+    Path appData{};
+    Path base{};
+    Path profile{};
+    const bool named = SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE,
+                                                    nullptr, SHGFP_TYPE_CURRENT, appData.data())) &&
+                       Join(base, appData.data(), L"\\Drovana") &&
+                       Join(profile, base.data(), game == Game::Ats ? L"\\ats" : L"\\ets2");
+    if (!named || !MakeFolder(base.data()) || !MakeFolder(profile.data()) ||
+        !::SetCurrentDirectoryW(profile.data())) {
+        Tell(kProfileNotMade, named ? profile.data() : L"%APPDATA%\\Drovana", MB_ICONERROR);
         return false;
     }
     BeginVoicePack(game);
