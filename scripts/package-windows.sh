@@ -158,7 +158,8 @@ parec -d nullsink.monitor --raw --format=s16le --channels=1 --rate=8000 >"$scrat
     2>"$scratch/parec.log" &
 pids+=($!)
 "${fixed_layout[@]}" wine drovana.exe </dev/null >"$scratch/drovana.log" 2>&1 &
-pids+=($!)
+drovana_pid=$!
+pids+=("$drovana_pid")
 for _ in $(seq 100); do
     xdotool search --name '^Drovana for ETS2/ATS$' >/dev/null 2>&1 && break
     sleep 0.3
@@ -188,12 +189,11 @@ echo "== try-it.cmd: a demo of its own, away from the accounts beside drovana.ex
 wine_cmd() { "${fixed_layout[@]}" wine cmd /c "$@" </dev/null; }
 wine_cmd taskkill /f /im drovana-sim.exe >/dev/null 2>&1 || true
 wine_cmd taskkill /im drovana.exe >/dev/null 2>&1 || true
-for _ in $(seq 100); do
-    [ -e config.cfg.bak ] && break  # written last at close
+for _ in $(seq 150); do
+    kill -0 "$drovana_pid" 2>/dev/null || break
     sleep 0.2
 done
-[ -e config.cfg.bak ] || fail "drovana.exe did not close"
-sleep 1
+! kill -0 "$drovana_pid" 2>/dev/null && [ -e config.cfg.bak ] || fail "drovana.exe did not close"
 accounts="$(sha256sum config.cfg)"
 demo="$("${fixed_layout[@]}" winepath -u "$(wine_cmd echo '%TEMP%' | tr -d '\r')" 2>/dev/null)/Drovana demo"
 wine_cmd try-it.cmd --stay >"$scratch/try.log" 2>&1 &
@@ -202,12 +202,14 @@ pids+=($!)
 for _ in $(seq 120); do
     grep -q '^tacho_driving_time=[1-9]' "$demo/config.cfg" 2>/dev/null && break
     game_window="$(xdotool search --name '^Euro Truck Simulator 2$' 2>/dev/null | head -n 1 || true)"
-    [ -z "$game_window" ] || xdotool mousemove --window "$game_window" 20 20 click 1 2>/dev/null ||
-        true
+    [ -z "$game_window" ] || xdotool windowraise "$game_window" mousemove --window "$game_window" \
+        20 20 click 1 2>/dev/null || true
     sleep 0.5
 done
-grep -q '^tacho_driving_time=[1-9]' "$demo/config.cfg" 2>/dev/null ||
-    fail "try-it.cmd booked no drive in $demo: $(cat "$scratch/try.log")"
+if ! grep -q '^tacho_driving_time=[1-9]' "$demo/config.cfg" 2>/dev/null; then
+    import -window root "$out/try-it-failed.png" || true
+    fail "try-it.cmd booked no drive in $demo (screen: $out/try-it-failed.png): $(cat "$scratch/try.log")"
+fi
 [ -e "$demo/sound_tacho_60.wav" ] || fail "try-it.cmd gave its Drovana no voice pack"
 [ "$(sha256sum config.cfg)" = "$accounts" ] ||
     fail "try-it.cmd changed the accounts beside drovana.exe"
