@@ -18,9 +18,9 @@ for argument in "$@"; do
     esac
 done
 targets=(config_round_trip telemetry_tick hotkey_codec sound_alerts game_message key_values plugin_line
-    steam_install plugin_session)
+    steam_install plugin_session web_request)
 declare -A max_len=([telemetry_tick]=200 [game_message]=8192 [key_values]=4096 [plugin_line]=4096
-    [steam_install]=2048 [plugin_session]=512)
+    [steam_install]=2048 [plugin_session]=512 [web_request]=4096)
 
 bash scripts/install-deps.sh --test
 cmake --preset fuzz >/dev/null

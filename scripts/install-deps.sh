@@ -13,14 +13,14 @@ source "$(dirname "$0")/apt-packages.sh"
 
 # MinGW: the Linux packages carry the Windows game plugin too (for games under Proton).
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libsdl2-dev libx11-dev libxi-dev libxtst-dev
-    scdoc g++-mingw-w64-x86-64)
+    scdoc g++-mingw-w64-x86-64 dpkg-dev)
 run_packages=(fonts-liberation2 fonts-dejavu-core sox espeak-ng)
 demo_packages=(xvfb xserver-xephyr xauth x11-utils openbox trayer xdotool imagemagick)
 package_packages=(dpkg-dev file desktop-file-utils lintian appstream imagemagick man-db)
 test_packages=(
     "${package_packages[@]}"
     clang-format clang-tidy clang libclang-rt-14-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev chromium
     xvfb xauth x11-utils x11-xkb-utils openbox trayer xdotool wmctrl imagemagick
     dpkg-dev file desktop-file-utils lintian appstream
     dbus-daemon dunst
@@ -44,3 +44,5 @@ if "$list"; then
 else
     install_packages "${packages[@]}"
 fi
+# Built by our CMake for Linux and Windows alike: the page's HTTP server and the QR code.
+"$list" || bash "$(dirname "$0")/fetch-debian-sources.sh"

@@ -12,4 +12,4 @@ fi
 # GCC-only warning flags from the build's options are unknown to clang: not a finding.
 run-clang-tidy -p "$build" -quiet -j "${DROVANA_JOBS:-$(nproc)}" \
     -extra-arg=-Wno-unknown-warning-option \
-    '/src/(?!platform/(linux|win32)/|app/(qt|win32)/)'
+    '/src/(?!platform/(linux|win32|http)/|app/(qt|win32)/)'

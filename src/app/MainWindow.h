@@ -9,7 +9,7 @@
 namespace drovana {
 
 // TForm1, the main window: status lines, the settings panel, the game-link lines.
-inline constexpr std::array<ControlDescription, 46> kMainWindowControls = {{
+inline constexpr std::array<ControlDescription, 47> kMainWindowControls = {{
     {.name = "Label7",
      .kind = ControlKind::Label,
      .place = {16, 24, 329, 13},
@@ -246,6 +246,13 @@ inline constexpr std::array<ControlDescription, 46> kMainWindowControls = {{
      .place = {376, 240, 129, 17},
      .caption = "Use break time",
      .about = "switch: use_break_time, the break as a sixth limit"},
+    // The page for a second screen: in the right column, on the row of the other buttons.
+    {.name = "SpeedButton4",
+     .kind = ControlKind::FlatButton,
+     .place = {376, 344, 97, 25},
+     .caption = "Second screen",
+     .look = {.colour = Colour::HotTracking},
+     .about = "opens the second screen's window: the page for a phone or tablet"},
 }};
 
 inline constexpr std::array<StatusPanel, 3> kStatusBar1Panels = {{

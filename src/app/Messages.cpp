@@ -65,4 +65,9 @@ std::string RescueCopiesFullReason(int most) {
     return std::to_string(most) + " rescue copies are waiting already";
 }
 
+std::string WebViewStartFailedNote(std::int32_t port, std::string_view error) {
+    return "Port " + std::to_string(port) + " could not be opened (" + std::string(error) +
+           "); choose another with web_view_port in config.cfg.";
+}
+
 }  // namespace drovana

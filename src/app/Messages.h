@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,13 @@ inline constexpr std::string_view kVoicePackNotCopied =
 // The desktop notification at start while rescue copies of config.cfg wait.
 inline constexpr std::string_view kRescueCopyWaitingTitle = "Drovana has a rescue copy";
 inline constexpr std::string_view kGameTimePrefix = "Current game time: ";  // Label7
+
+// The page for a second screen, when it cannot be served.
+inline constexpr std::string_view kWebViewUnavailable = "This build cannot serve the page.";
+inline constexpr std::string_view kWebViewNoRandom =
+    "No link was made: the system gave no random numbers.";
+inline constexpr std::string_view kWebViewNoToken = "Turn the page on to make its link.";
+std::string WebViewStartFailedNote(std::int32_t port, std::string_view error);
 
 // The note in the main window: what went wrong last.
 std::string SavingFailedNote(std::string_view error);

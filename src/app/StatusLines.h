@@ -17,6 +17,7 @@ struct StatusLines {
     std::string label13;  // two weeks, rounded half to even
     std::string label15;  // the break; shown while use_break_time is on
     bool label15Visible = false;
+    bool operator==(const StatusLines&) const = default;
 };
 
 StatusLines UpdateStatusLabels(const TachoAccounts& accounts, const TachoSettings& settings);

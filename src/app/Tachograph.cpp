@@ -20,6 +20,12 @@ Tachograph::Tachograph(Platform platform)
       config_(platform.files),
       panel_(settings_, [this] { return SaveConfig(); }) {}
 
+Tachograph::~Tachograph() {
+    if (web_server_ != nullptr) {
+        web_server_->stop();  // its threads read web_board_
+    }
+}
+
 Tachograph::StartResult Tachograph::FormCreate() {
     if (!platform_.instance.acquire(kInstanceName)) {
         return StartResult::AlreadyRunning;
@@ -47,6 +53,10 @@ Tachograph::StartResult Tachograph::FormCreate() {
     allowed_.limit_reason.clear();
     catalogue_ = LoadSoundCatalogue(platform_.files);
     phase_ = Phase::Running;
+    // A token lost from config.cfg (or not of our form) is made anew; the next save keeps it.
+    if (webViewOn() && (!settings_.web_view_token.empty() || MakeWebToken())) {
+        StartWebServer();
+    }
     return StartResult::Started;
 }
 
@@ -75,6 +85,13 @@ void Tachograph::Timer2Timer() {
     if (phase_ != Phase::Running) {
         return;
     }
+    RunTick();
+    if (webViewServing()) {
+        PublishWebStatus();
+    }
+}
+
+void Tachograph::RunTick() {
     status_labels_.Update(accounts_, settings_);
     if (!IsGameForeground(platform_.foreground, game_)) {
         return;
@@ -132,7 +149,92 @@ SaveResult Tachograph::FormClose() {
     // close.
     config_.SaveConfigBackup();
     phase_ = Phase::Ended;
+    if (web_server_ != nullptr) {
+        web_server_->stop();
+    }
     return saved;
+}
+
+bool Tachograph::SwitchWebView(bool on) {
+    web_problem_.clear();
+    if (!on) {
+        if (web_server_ != nullptr) {
+            web_server_->stop();
+        }
+        settings_.web_view = "0";
+        SaveConfig();
+        return true;
+    }
+    if (web_server_ == nullptr) {
+        web_problem_ = kWebViewUnavailable;
+        return false;
+    }
+    if (settings_.web_view_token.empty() && !MakeWebToken()) {
+        return false;
+    }
+    settings_.web_view = "1";
+    SaveConfig();
+    return StartWebServer();
+}
+
+void Tachograph::RenewWebToken() {
+    if (!MakeWebToken()) {
+        return;
+    }
+    SaveConfig();
+    if (webViewServing()) {
+        web_board_.SetAccess({settings_.web_view_token, web_server_->machineNames()});
+    }
+}
+
+bool Tachograph::MakeWebToken() {
+    std::vector<std::uint8_t> bytes;
+    if (web_server_ == nullptr || !web_server_->randomBytes(kWebTokenLength / 2, bytes) ||
+        bytes.size() != kWebTokenLength / 2) {
+        web_problem_ = kWebViewNoRandom;
+        return false;
+    }
+    settings_.web_view_token = HexText(bytes);
+    return true;
+}
+
+bool Tachograph::StartWebServer() {
+    if (web_server_ == nullptr || settings_.web_view_token.empty()) {
+        web_problem_ = web_server_ == nullptr ? kWebViewUnavailable : kWebViewNoToken;
+        return false;
+    }
+    web_board_.SetAccess({settings_.web_view_token, web_server_->machineNames()});
+    PublishWebStatus();
+    std::string error;
+    const auto port = static_cast<std::uint16_t>(settings_.web_view_port);
+    if (!web_server_->start(
+            port, [this](const WebRequest& request) { return web_board_.Answer(request); },
+            error)) {
+        web_problem_ = WebViewStartFailedNote(settings_.web_view_port, error);
+        return false;
+    }
+    web_problem_.clear();
+    return true;
+}
+
+void Tachograph::PublishWebStatus() {
+    WebFigures& f = web_figures_;
+    f.gameTime.assign(label7_, std::min(label7_.size(), kGameTimePrefix.size()));
+    f.telemetryMissing = label14_visible_;
+    f.problem = problem();
+    f.lines = status_labels_.lines();
+    TakeAccountFigures(settings_, accounts_, allowed_, snapshot_, runtime_, f);
+    web_board_.Publish(f);
+}
+
+std::string Tachograph::webViewLink() const {
+    if (!webViewServing()) {
+        return {};
+    }
+    const std::vector<std::string> addresses = web_server_->localAddresses();
+    const std::string address = addresses.empty() ? std::string("127.0.0.1") : addresses.front();
+    return "http://" + address + ":" + std::to_string(settings_.web_view_port) +
+           "/?token=" + settings_.web_view_token;
 }
 
 void SayOnStandardError(std::string_view text) {
@@ -355,7 +457,7 @@ std::string Tachograph::problem() const {
     if (!tick_error_.empty()) {
         return TickErrorNote(tick_error_);
     }
-    return {};
+    return web_problem_;  // the page turned on in config.cfg may not be served
 }
 
 }  // namespace drovana

@@ -7,11 +7,13 @@
 
 #include "app/Messages.h"
 #include "app/StatusLines.h"
+#include "app/WebView.h"
 #include "gamelink/ForegroundGameCheck.h"
 #include "gamelink/GameMessageChannel.h"
 #include "gamelink/TelemetrySnapshot.h"
 #include "hotkeys/HotkeyRecorder.h"
 #include "platform/Platform.h"
+#include "platform/WebServer.h"
 #include "settings/ConfigFile.h"
 #include "settings/SettingsPanel.h"
 #include "sound/SoundCatalogue.h"
@@ -57,6 +59,11 @@ public:
     explicit Tachograph(Platform platform);
     Tachograph(const Tachograph&) = delete;
     Tachograph& operator=(const Tachograph&) = delete;
+    ~Tachograph();
+
+    // The server of the page for a second screen; without one, the page cannot be turned on.
+    // Set before FormCreate, which starts it when web_view is on.
+    void AttachWebServer(WebServer& server) { web_server_ = &server; }
 
     // The limits a first start begins with, while there is no config.cfg to read (EU by
     // default).
@@ -113,12 +120,23 @@ public:
     // "Show tachograph info" in the hotkey dialog: stores the recorded chord and saves.
     SaveResult StoreRecordedHotkey();
 
+    // The page for a second screen. On: a token is made when there is none, the server starts
+    // and config.cfg keeps the choice. False when it could not start (webViewProblem says why).
+    bool SwitchWebView(bool on);
+    // A new token: every link given before stops working at once.
+    void RenewWebToken();
+    bool webViewOn() const { return IsSwitchOn(settings_.web_view); }
+    bool webViewServing() const { return web_server_ != nullptr && web_server_->running(); }
+    // The address to open, "http://<address>:<port>/?token=<token>"; empty while not serving.
+    std::string webViewLink() const;
+    const std::string& webViewProblem() const { return web_problem_; }
+
     const std::string& label7() const { return label7_; }
     bool label14Visible() const { return label14_visible_; }
     const StatusLines& statusLines() const { return status_labels_.lines(); }
     // What went wrong last, for a non-blocking sign in the window: the last save that failed
-    // (until a save succeeds again) or an error that ended the last tick early. Empty when all
-    // is well.
+    // (until a save succeeds again), an error that ended the last tick early, or why the page
+    // for a second screen is not served. Empty when all is well.
     std::string problem() const;
 
     // The notices since the last call, oldest first. PluginMissing comes once per run, after
@@ -153,6 +171,10 @@ private:
     SaveResult SaveConfig();
     void NoteSave(const SaveResult& result);
     void NoteMissingTelemetry();
+    void RunTick();
+    bool StartWebServer();
+    bool MakeWebToken();
+    void PublishWebStatus();
 
     Platform platform_;
     GameMessageChannel channel_;
@@ -190,6 +212,10 @@ private:
     int ticks_without_block_ = 0;
     bool plugin_notice_given_ = false;
     std::vector<Notice> notices_;
+    WebServer* web_server_ = nullptr;
+    WebStatusBoard web_board_;
+    WebFigures web_figures_;  // kept: its strings keep their capacity from tick to tick
+    std::string web_problem_;
 };
 
 }  // namespace drovana

@@ -91,6 +91,39 @@ void ReadSettings(const SettingsTextList& list, TachoSettings& s) {
         ReadIntegerRuleF(list.Lookup("break_first_part_time"), defaults.break_first_part_time);
 }
 
+constexpr std::string_view kWebViewKey = "web_view";
+constexpr std::string_view kWebViewPortKey = "web_view_port";
+constexpr std::string_view kWebViewTokenKey = "web_view_token";
+
+// A token that is not of the form the program makes (edited by hand, cut short) is dropped: a
+// new one is made at the next turn-on, so that no guessable token guards the page.
+bool IsWebToken(std::string_view token) {
+    return token.size() == kWebTokenLength &&
+           token.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+void ReadWebView(const SettingsTextList& list, TachoSettings& s) {
+    const TachoSettings defaults;
+    s.web_view = FlagText(ReadFlag(list.Lookup(kWebViewKey), false));
+    const std::int32_t port =
+        ReadIntegerRuleF(list.Lookup(kWebViewPortKey), defaults.web_view_port);
+    s.web_view_port = port >= 1 && port <= 65535 ? port : defaults.web_view_port;
+    const std::string_view token = list.Lookup(kWebViewTokenKey);
+    s.web_view_token = IsWebToken(token) ? std::string(token) : std::string();
+}
+
+// Until the player first turns the page on, config.cfg keeps the bytes it always had.
+void WriteWebView(SettingsTextList& list, const TachoSettings& s) {
+    const bool used =
+        IsSwitchOn(s.web_view) || !s.web_view_token.empty() || !list.Lookup(kWebViewKey).empty();
+    if (!used) {
+        return;
+    }
+    list.Set(kWebViewKey, FlagText(IsSwitchOn(s.web_view)));
+    list.Set(kWebViewPortKey, std::to_string(s.web_view_port));
+    list.Set(kWebViewTokenKey, s.web_view_token);
+}
+
 void ReadAccounts(const SettingsTextList& list, TachoAccounts& a) {
     a.ext_driving_hours_per_week = std::string(list.Lookup("ext_driving_hours_per_week"));
     for (const auto& real : kRealKeys) {
@@ -131,6 +164,7 @@ ConfigLoadResult ConfigFile::LoadConfig(TachoSettings& settings, TachoAccounts& 
     ReadSettings(list_, settings);
     ReadAccounts(list_, accounts);
     ReadFlagsAndRest(list_, settings);
+    ReadWebView(list_, settings);
     return result;
 }
 
@@ -160,6 +194,7 @@ void ConfigFile::FillList(const TachoSettings& settings, const TachoAccounts& ac
     for (const auto& other : kUnchangedKeys) {
         list_.Set(other.key, std::to_string(settings.*other.field));
     }
+    WriteWebView(list_, settings);
     list_.Sort();
 }
 

@@ -55,8 +55,8 @@ std::vector<std::string_view> SettingsPanel::controlNames() {
     for (const PanelSwitchBox& box : kPanelSwitchBoxes) {
         names.push_back(box.name);
     }
-    names.insert(names.end(),
-                 {kPanelSaveButton, kPanelHotkeyButton, kPanelEuButton, kPanelUsaButton});
+    names.insert(names.end(), {kPanelSaveButton, kPanelHotkeyButton, kPanelEuButton,
+                               kPanelUsaButton, kPanelWebViewButton});
     return names;
 }
 
@@ -104,6 +104,8 @@ ControlEventOutcome SettingsPanel::ButtonClick(std::string_view button) {
         SpeedButton3Click();
     } else if (button == kPanelHotkeyButton) {
         return {.handled = true, .showHotkeyDialog = true};
+    } else if (button == kPanelWebViewButton) {
+        return {.handled = true, .showWebViewWindow = true};
     } else {
         return {};
     }

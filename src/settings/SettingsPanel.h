@@ -31,6 +31,7 @@ struct ControlEventOutcome {
     bool keyPasses = true;  // KeyPress: whether the typed character reaches the edit
     bool redraw = false;    // what controlViews() gives has changed: draw it
     bool showHotkeyDialog = false;
+    bool showWebViewWindow = false;        // "Second screen": the view opens TForm4
     std::optional<SaveResult> saved = {};  // Save ran; a failure is for the view to show
 };
 
@@ -64,6 +65,7 @@ inline constexpr std::string_view kPanelSaveButton = "Button2";
 inline constexpr std::string_view kPanelHotkeyButton = "SpeedButton1";
 inline constexpr std::string_view kPanelEuButton = "SpeedButton2";
 inline constexpr std::string_view kPanelUsaButton = "SpeedButton3";
+inline constexpr std::string_view kPanelWebViewButton = "SpeedButton4";
 
 // The settings panel's state and handlers, without a toolkit: the limit edits, the Save button
 // (Button2), the preset buttons, the hotkey button and the check boxes, each known by its name

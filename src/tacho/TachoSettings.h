@@ -28,7 +28,15 @@ struct TachoSettings {
     std::int32_t allowed_overspeed = 0;
     std::int32_t alert_time = 80;
     std::int32_t alert_time_period = 20;
+    // The page for a second screen: off until the player turns it on; the token is made at the
+    // first turn-on.
+    std::string web_view = "0";
+    std::int32_t web_view_port = 8377;
+    std::string web_view_token;
 };
+
+// web_view_token: 128 bits from the system's generator, as lower-case hexadecimal.
+inline constexpr std::size_t kWebTokenLength = 32;
 
 // The limits of the settings panel's edits, in its order, and their two presets.
 inline constexpr std::size_t kLimitCount = 8;

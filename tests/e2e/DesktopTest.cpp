@@ -80,22 +80,6 @@ protected:
 
     sim::GameSimulator& simulator() { return session_.simulator(); }
 
-    // A click at the middle of a control of a window, as described for both views.
-    ::testing::AssertionResult ClickOn(const std::string& title, const WindowDescription& window,
-                                       std::string_view control) {
-        const auto found = session_.windows(title);
-        if (found.empty()) {
-            return ::testing::AssertionFailure() << "no window " << title;
-        }
-        const Place& place = FindControl(window, control).place;
-        const auto x = std::to_string(place.left + place.width / 2);
-        const auto y = std::to_string(place.top + place.height / 2);
-        if (auto moved = session_.xdotool({"mousemove", "--window", found.front(), x, y}); !moved) {
-            return moved;
-        }
-        return session_.xdotool({"click", "1"});
-    }
-
     DesktopSession session_{{.windowManager = true, .tray = true}};
     ProgramRun& program_ = session_.program();
 };
@@ -296,7 +280,7 @@ TEST_P(RecordedKeysTest, RecordingAKeyThenHoldingItGivesTheReport) {
     program_.start();
     ASSERT_TRUE(session_.waitForWindow(kMainTitle)) << "the main window did not appear";
     ASSERT_TRUE(session_.activate(kMainTitle));
-    ASSERT_TRUE(ClickOn(kMainTitle, kMainWindow, "SpeedButton1"));
+    ASSERT_TRUE(session_.clickOn(kMainTitle, kMainWindow, "SpeedButton1"));
     const std::string dialogTitle(kHotkeyDialog.caption);
     ASSERT_TRUE(session_.waitForWindow(dialogTitle)) << "the hotkey dialog did not open";
     ASSERT_TRUE(session_.activate(dialogTitle));
@@ -308,7 +292,7 @@ TEST_P(RecordedKeysTest, RecordingAKeyThenHoldingItGivesTheReport) {
     for (const char* key : row.keys) {
         keyboard.releaseAt(key);
     }
-    ASSERT_TRUE(ClickOn(dialogTitle, kHotkeyDialog, "Button2"));
+    ASSERT_TRUE(session_.clickOn(dialogTitle, kHotkeyDialog, "Button2"));
     ASSERT_TRUE(WaitForConfigLine(std::string("hotkey_tacho=") + row.stored, 10s))
         << ReadFileBytes(Path("config.cfg"));
     ASSERT_TRUE(session_.xdotool({"key", "Escape"}));

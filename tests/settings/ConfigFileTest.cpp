@@ -396,7 +396,10 @@ TEST_F(ConfigFileTest, EveryFieldReadsBackFromItsOwnSave) {
                 .use_speed_limit_changing = "0",
                 .allowed_overspeed = -3,
                 .alert_time = 60,
-                .alert_time_period = -7};
+                .alert_time_period = -7,
+                .web_view = "1",
+                .web_view_port = 9000,
+                .web_view_token = "00112233445566778899aabbccddeeff"};
     accounts = {.tacho_driving_time = 12.5,
                 .tacho_week_driving_time = 1234.56,
                 .tacho_twoweek_driving_time = -30.25,
@@ -421,6 +424,9 @@ TEST_F(ConfigFileTest, EveryFieldReadsBackFromItsOwnSave) {
     EXPECT_EQ(s.allowed_overspeed, -3);
     EXPECT_EQ(s.alert_time, 60);
     EXPECT_EQ(s.alert_time_period, -7);
+    EXPECT_EQ(s.web_view, "1");
+    EXPECT_EQ(s.web_view_port, 9000);
+    EXPECT_EQ(s.web_view_token, "00112233445566778899aabbccddeeff");
     EXPECT_EQ(a.tacho_driving_time, 12.5);
     EXPECT_EQ(a.tacho_week_driving_time, 1234.56);
     EXPECT_EQ(a.tacho_twoweek_driving_time, -30.25);

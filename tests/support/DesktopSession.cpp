@@ -89,4 +89,20 @@ bool DesktopSession::waitForGameLine(std::string_view text,
     return xdotool({"windowactivate", "--sync", found.front()});
 }
 
+::testing::AssertionResult DesktopSession::clickOn(const std::string& title,
+                                                   const WindowDescription& window,
+                                                   std::string_view control) const {
+    const auto found = windows(title);
+    if (found.empty()) {
+        return ::testing::AssertionFailure() << "no window " << title;
+    }
+    const Place& place = FindControl(window, control).place;
+    const auto x = std::to_string(place.left + place.width / 2);
+    const auto y = std::to_string(place.top + place.height / 2);
+    if (auto moved = xdotool({"mousemove", "--window", found.front(), x, y}); !moved) {
+        return moved;
+    }
+    return xdotool({"click", "1"});
+}
+
 }  // namespace drovana::testing

@@ -13,6 +13,7 @@
 #include "ProgramRun.h"
 #include "SimWindow.h"
 #include "XServer.h"
+#include "app/WindowDescription.h"
 
 namespace drovana::testing {
 
@@ -48,6 +49,9 @@ public:
     ::testing::AssertionResult xdotool(std::vector<std::string> arguments) const;
     // Activates the first visible window titled `title` and waits until it has the focus.
     ::testing::AssertionResult activate(const std::string& title) const;
+    // A click at the middle of a control of a window, as described for both views.
+    ::testing::AssertionResult clickOn(const std::string& title, const WindowDescription& window,
+                                       std::string_view control) const;
 
 private:
     XServer x_;

@@ -2,18 +2,22 @@
 // config.cfg, a minute of driving, the periodic save, the second copy, Esc and the tray icon,
 // close with and without a failed save.
 #include <gtest/gtest.h>
+// Before <windows.h>: the client of the page is cpp-httplib, which wants winsock2 first.
+#include <httplib.h>
 #include <windows.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "Win32TestSupport.h"
 #include "WinGameSimulator.h"
 #include "WinSimWindow.h"
 #include "app/MainWindow.h"
+#include "app/WebView.h"
 #include "app/win32/ControlIds.h"
 #include "app/win32/FormBuilder.h"
 
@@ -369,4 +373,62 @@ TEST_F(DesktopE2ETest, CloseWithAFailedSaveShowsWhyAndKeepsRunning) {
 }
 
 }  // namespace
+// The page served by drovana.exe under Wine, read as a browser on the network would, with the
+// figures of the window's own labels.
+TEST_F(DesktopE2ETest, ThePageServesTheWindowsFiguresUnderWine) {
+    constexpr const char* kToken = "00112233445566778899aabbccddeeff";
+    WriteFileBytes((folder_ / "first" / "config.cfg").string(),
+                   std::string("web_view=1\r\nweb_view_port=8377\r\nweb_view_token=") + kToken +
+                       "\r\ntacho_driving_time=100\r\ntacho_week_driving_time=1000\r\n"
+                       "tacho_newshift_time=1\r\ntacho_newweek_time=1\r\n");
+    Program program(folder_ / "first");
+    HWND main = program.waitForWindow(kMainTitle);
+    ASSERT_NE(main, nullptr);
+    simulator_->setClock(5000);
+    simulator_->setSpeedKmh(70);
+    simulator_->setActive(1);
+    focusGame();
+    simulator_->setClock(5001);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return ControlText(main, kMainControls.id("Label11")).find("1:41") != std::string::npos;
+        },
+        20s))
+        << ControlText(main, kMainControls.id("Label11"));
+
+    httplib::Client client("127.0.0.1", 8377);
+    client.set_connection_timeout(5, 0);
+    client.set_read_timeout(5, 0);
+    const auto refused = client.Get("/status.json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 403);
+    const auto page = client.Get(std::string("/?token=") + kToken);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("Connection to Drovana lost"), std::string::npos);
+    nlohmann::json figures;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto answer = client.Get(std::string("/status.json?token=") + kToken);
+            if (!answer || answer->status != 200) {
+                return false;
+            }
+            figures = nlohmann::json::parse(answer->body, nullptr, false);
+            const int ids[] = {kMainControls.id("Label10"), kMainControls.id("Label11"),
+                               kMainControls.id("Label12"), kMainControls.id("Label13")};
+            for (std::size_t i = 0; i < 4; ++i) {
+                if (!figures.is_object() ||
+                    figures["status_lines"][i] != ControlText(main, ids[i])) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        10s))
+        << figures.dump();
+    EXPECT_EQ("Current game time: " + figures["game_time"].get<std::string>(),
+              ControlText(main, kLabel7Id));
+    EXPECT_EQ(figures["day"]["text"], "1:41");
+}
+
 }  // namespace drovana::testing

@@ -14,6 +14,7 @@
 #include "app/win32/MessageLoop.h"
 #include "app/win32/TForm1.h"
 #include "app/win32/TForm3.h"
+#include "app/win32/TForm4.h"
 
 namespace drovana::contract {
 namespace {
@@ -106,8 +107,9 @@ private:
     win32::FormControls mainControls_{kMainWindow, win32::kForm1FirstControl};
     win32::FormControls dialogControls_{kHotkeyDialog, win32::kForm3FirstControl};
     std::unique_ptr<win32::TForm3> form3_ = std::make_unique<win32::TForm3>(instance_, tacho);
+    std::unique_ptr<win32::TForm4> form4_ = std::make_unique<win32::TForm4>(instance_, tacho);
     std::unique_ptr<win32::TForm1> form1_ =
-        std::make_unique<win32::TForm1>(instance_, tacho, *form3_, loop_);
+        std::make_unique<win32::TForm1>(instance_, tacho, *form3_, *form4_, loop_);
 };
 
 DROVANA_CONTRACT_FOR(ViewContract, ViewHarness, AdapterOf<ViewHarness, Win32Views>("Win32"));

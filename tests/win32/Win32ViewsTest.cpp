@@ -17,12 +17,14 @@
 #include "app/HotkeyDialog.h"
 #include "app/MainWindow.h"
 #include "app/Tachograph.h"
+#include "app/WebViewWindow.h"
 #include "app/win32/ControlIds.h"
 #include "app/win32/FormBuilder.h"
 #include "app/win32/Gdi.h"
 #include "app/win32/MessageLoop.h"
 #include "app/win32/TForm1.h"
 #include "app/win32/TForm3.h"
+#include "app/win32/TForm4.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace drovana::win32 {
@@ -227,7 +229,8 @@ protected:
         INITCOMMONCONTROLSEX common{sizeof(common), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
         ::InitCommonControlsEx(&common);
         form3 = std::make_unique<TForm3>(instance, tacho);
-        form1 = std::make_unique<TForm1>(instance, tacho, *form3, loop);
+        form4 = std::make_unique<TForm4>(instance, tacho);
+        form1 = std::make_unique<TForm1>(instance, tacho, *form3, *form4, loop);
     }
 
     fake::FakePlatform fake;
@@ -235,6 +238,7 @@ protected:
     HINSTANCE instance = ::GetModuleHandleA(nullptr);
     MessageLoop loop;
     std::unique_ptr<TForm3> form3;
+    std::unique_ptr<TForm4> form4;
     std::unique_ptr<TForm1> form1;
 };
 
@@ -244,6 +248,10 @@ TEST_F(Win32ViewsTest, MainWindowIsBuiltAsDescribed) {
 
 TEST_F(Win32ViewsTest, HotkeyDialogIsBuiltAsDescribed) {
     ExpectBuiltAsDescribed(form3->handle(), FormControls(kHotkeyDialog, kForm3FirstControl));
+}
+
+TEST_F(Win32ViewsTest, WebViewWindowIsBuiltAsDescribed) {
+    ExpectBuiltAsDescribed(form4->handle(), FormControls(kWebViewWindow, kForm4FirstControl));
 }
 
 TEST_F(Win32ViewsTest, StatusBarPanelsRunToTheWindowsEdge) {

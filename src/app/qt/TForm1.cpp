@@ -21,6 +21,7 @@
 #include "app/qt/DesktopNotice.h"
 #include "app/qt/FormBuilder.h"
 #include "app/qt/TForm3.h"
+#include "app/qt/TForm4.h"
 #include "app/qt/TrayIcon.h"
 
 namespace drovana::qt {
@@ -130,6 +131,15 @@ void TForm1::bindSettingsPanel() {
     refreshSettingsPanel();
 }
 
+void TForm1::SpeedButton4Click() {
+    if (webViewWindow_ == nullptr) {
+        webViewWindow_ = new TForm4(tachograph_, this);
+    }
+    webViewWindow_->show();
+    webViewWindow_->raise();
+    webViewWindow_->activateWindow();
+}
+
 // Every event of a settings panel control goes through here, and so does its redraw.
 bool TForm1::onControlEvent(std::string_view control, const ControlEvent& event) {
     const ControlEventOutcome outcome = tachograph_.panel().HandleEvent(control, event);
@@ -141,6 +151,9 @@ bool TForm1::onControlEvent(std::string_view control, const ControlEvent& event)
     }
     if (outcome.showHotkeyDialog) {
         hotkeyDialog_().exec();
+    }
+    if (outcome.showWebViewWindow) {
+        SpeedButton4Click();
     }
     return outcome.keyPasses;
 }

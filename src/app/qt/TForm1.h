@@ -18,6 +18,7 @@ struct ControlEvent;
 namespace drovana::qt {
 
 class TForm3;
+class TForm4;
 
 // The main window: status lines, settings panel, game-link lines, and the tray icon it hides
 // into. Every rule lives in the Tachograph; this class binds widgets to it.
@@ -72,10 +73,12 @@ private:
     void refreshSettingsPanel();
     void showLine(std::size_t line, const std::string& text);
     void showSaveFailure(const std::string& error);
+    void SpeedButton4Click();
     void leave();
 
     Tachograph& tachograph_;
     HotkeyDialog hotkeyDialog_;
+    TForm4* webViewWindow_ = nullptr;  // made at the first "Second screen" click
     TrayPresent trayPresent_;
     bool closing_ = false;
     bool controlsBuilt_ = false;

@@ -19,6 +19,7 @@
 #include "app/qt/TForm3.h"
 #include "app/qt/TrayIcon.h"
 #include "platform/StateFolder.h"
+#include "platform/http/HttplibWebServer.h"
 #include "platform/linux/LinuxPlatform.h"
 
 int main(int argc, char** argv) {
@@ -63,9 +64,12 @@ int main(int argc, char** argv) {
     }
 
     drovana::LinuxPlatform platform;
+    // Nothing listens, and no thread runs, until the page is turned on.
+    drovana::HttplibWebServer webServer;
     drovana::Tachograph tachograph(platform.ports());
     tachograph.setFirstStartLimits(options.firstStartLimits);
     tachograph.setGame(options.game);
+    tachograph.AttachWebServer(webServer);
     if (tachograph.FormCreate() == drovana::Tachograph::StartResult::AlreadyRunning) {
         QMessageBox::critical(nullptr, programName,
                               drovana::qt::FromAnsi(drovana::kAlreadyRunning));

@@ -9,6 +9,7 @@ enum ControlId : int {
     kIconResource = 1,
     kForm1FirstControl = 100,
     kForm3FirstControl = 200,
+    kForm4FirstControl = 300,
 };
 
 }  // namespace drovana::win32

@@ -199,6 +199,17 @@ void FormControls::rescale(HWND form, const Fonts& fonts, int dpi) const {
     }
 }
 
+HBRUSH FormControls::colourLabel(WPARAM dc, LPARAM label) const {
+    const ControlDescription* control = find(::GetDlgCtrlID(reinterpret_cast<HWND>(label)));
+    if (control == nullptr || control->look.colour == Colour::WindowText) {
+        return nullptr;
+    }
+    HDC context = reinterpret_cast<HDC>(dc);
+    ::SetTextColor(context, TextColour(control, COLOR_WINDOWTEXT));
+    ::SetBkColor(context, ::GetSysColor(COLOR_BTNFACE));
+    return ::GetSysColorBrush(COLOR_BTNFACE);
+}
+
 void FormControls::drawFlatButton(const DRAWITEMSTRUCT& item) const {
     DrawFlatButton(item, TextColour(find(static_cast<int>(item.CtlID)), COLOR_BTNTEXT));
 }

@@ -28,6 +28,9 @@ public:
 
     // Paints an owner-drawn flat button in its described colour.
     void drawFlatButton(const DRAWITEMSTRUCT& item) const;
+    // WM_CTLCOLORSTATIC: the brush for a label of a described colour; nullptr for the others,
+    // which the default handling draws.
+    HBRUSH colourLabel(WPARAM dc, LPARAM label) const;
 
 private:
     const WindowDescription& window_;

@@ -10,6 +10,7 @@
 #include "app/win32/ControlIds.h"
 #include "app/win32/MessageLoop.h"
 #include "app/win32/TForm3.h"
+#include "app/win32/TForm4.h"
 #include "platform/win32/AnsiText.h"
 
 namespace drovana::win32 {
@@ -55,9 +56,11 @@ ATOM RegisterForm1Class(HINSTANCE instance, HICON icon, HICON smallIcon, WNDPROC
 
 }  // namespace
 
-TForm1::TForm1(HINSTANCE instance, Tachograph& tachograph, TForm3& hotkeyDialog, MessageLoop& loop)
+TForm1::TForm1(HINSTANCE instance, Tachograph& tachograph, TForm3& hotkeyDialog,
+               TForm4& webViewWindow, MessageLoop& loop)
     : tachograph_(tachograph),
       hotkeyDialog_(hotkeyDialog),
+      webViewWindow_(webViewWindow),
       loop_(loop),
       controls_(kMainWindow, kForm1FirstControl) {
     icon_ = static_cast<HICON>(::LoadImageA(instance, MAKEINTRESOURCEA(kIconResource), IMAGE_ICON,
@@ -122,17 +125,11 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             scale_.change(window_, controls_, HIWORD(wParam),
                           *reinterpret_cast<const RECT*>(lParam));
             return 0;
-        case WM_CTLCOLORSTATIC: {
-            const ControlDescription* label =
-                controls_.find(::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
-            if (label == nullptr || label->look.colour == Colour::WindowText) {
-                break;
+        case WM_CTLCOLORSTATIC:
+            if (HBRUSH brush = controls_.colourLabel(wParam, lParam)) {
+                return reinterpret_cast<LRESULT>(brush);
             }
-            HDC dc = reinterpret_cast<HDC>(wParam);
-            ::SetTextColor(dc, TextColour(label, COLOR_WINDOWTEXT));
-            ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
-            return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
-        }
+            break;
         case kTrayMessage:
             RxTrayIcon1Click(static_cast<UINT>(lParam));
             return 0;
@@ -219,6 +216,9 @@ bool TForm1::onControlEvent(std::string_view name, const ControlEvent& event) {
     }
     if (outcome.showHotkeyDialog) {
         hotkeyDialog_.ShowModal(window_, loop_);
+    }
+    if (outcome.showWebViewWindow) {
+        webViewWindow_.ShowModal(window_, loop_);
     }
     return outcome.keyPasses;
 }

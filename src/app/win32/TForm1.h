@@ -20,12 +20,14 @@ namespace drovana::win32 {
 
 class MessageLoop;
 class TForm3;
+class TForm4;
 
 // The main window: status lines, settings panel, game-link lines, and the tray icon it hides
 // into. Every rule lives in the Tachograph; this class binds the controls to it.
 class TForm1 {
 public:
-    TForm1(HINSTANCE instance, Tachograph& tachograph, TForm3& hotkeyDialog, MessageLoop& loop);
+    TForm1(HINSTANCE instance, Tachograph& tachograph, TForm3& hotkeyDialog, TForm4& webViewWindow,
+           MessageLoop& loop);
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
     ~TForm1();
@@ -69,6 +71,7 @@ private:
 
     Tachograph& tachograph_;
     TForm3& hotkeyDialog_;
+    TForm4& webViewWindow_;
     MessageLoop& loop_;
     FormControls controls_;
     FormScale scale_;

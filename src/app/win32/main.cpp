@@ -15,7 +15,9 @@
 #include "app/win32/Profile.h"
 #include "app/win32/TForm1.h"
 #include "app/win32/TForm3.h"
+#include "app/win32/TForm4.h"
 #include "platform/StateFolder.h"
+#include "platform/http/HttplibWebServer.h"
 #include "platform/win32/Win32Platform.h"
 
 namespace {
@@ -70,9 +72,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
 
     drovana::Win32Platform platform;
+    // Nothing listens, and no thread runs, until the page is turned on.
+    drovana::HttplibWebServer webServer;
     drovana::Tachograph tachograph(platform.ports());
     tachograph.setFirstStartLimits(options.firstStartLimits);
     tachograph.setGame(options.game);
+    tachograph.AttachWebServer(webServer);
     if (tachograph.FormCreate() == drovana::Tachograph::StartResult::AlreadyRunning) {
         drovana::win32::ShowError(nullptr, std::string(drovana::kAlreadyRunning));
         tachograph.ReleaseInstance();
@@ -85,7 +90,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     ::InitCommonControlsEx(&controls);
     drovana::win32::MessageLoop loop;
     drovana::win32::TForm3 hotkeyDialog(instance, tachograph);
-    drovana::win32::TForm1 mainWindow(instance, tachograph, hotkeyDialog, loop);
+    drovana::win32::TForm4 webViewWindow(instance, tachograph);
+    drovana::win32::TForm1 mainWindow(instance, tachograph, hotkeyDialog, webViewWindow, loop);
     loop.setKeyPreview([&](const MSG& message) {
         return hotkeyDialog.PreviewKey(message) || mainWindow.PreviewKey(message);
     });

@@ -16,8 +16,10 @@
 
 #include "app/HotkeyDialog.h"
 #include "app/MainWindow.h"
+#include "app/WebViewWindow.h"
 #include "app/qt/Fonts.h"
 #include "app/qt/FormBuilder.h"
+#include "app/qt/TForm4.h"
 
 namespace drovana::qt {
 namespace {
@@ -196,6 +198,13 @@ TEST_F(DescriptionTest, HotkeyDialogIsBuiltAsDescribed) {
     form3->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form3.get()));
     ExpectBuiltAsDescribed(*form3, kHotkeyDialog);
+}
+
+TEST_F(DescriptionTest, WebViewWindowIsBuiltAsDescribed) {
+    TForm4 form4(tacho);
+    form4.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form4));
+    ExpectBuiltAsDescribed(form4, kWebViewWindow);
 }
 
 TEST_F(DescriptionTest, StatusBarPanelsRunToTheWindowsEdge) {

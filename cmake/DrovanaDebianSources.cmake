@@ -1,0 +1,21 @@
+# Libraries that both builds compile from Debian's source packages (scripts/fetch-debian-sources.sh
+# unpacks them): their -dev packages hold Linux binaries only, and the Windows build needs the
+# same code.
+set(DROVANA_DEBIAN_SOURCES /usr/local/src/drovana CACHE PATH
+    "Where scripts/fetch-debian-sources.sh unpacked cpp-httplib and qr-code-generator")
+foreach(file cpp-httplib/httplib.h qr-code-generator/cpp/qrcodegen.cpp)
+    if(NOT EXISTS ${DROVANA_DEBIAN_SOURCES}/${file})
+        message(FATAL_ERROR "${DROVANA_DEBIAN_SOURCES}/${file} is missing: run "
+                            "scripts/fetch-debian-sources.sh (scripts/install-deps.sh does)")
+    endif()
+endforeach()
+
+# Nayuki's QR code generator, standard C++ only.
+add_library(drovana_qrcodegen STATIC ${DROVANA_DEBIAN_SOURCES}/qr-code-generator/cpp/qrcodegen.cpp)
+target_include_directories(drovana_qrcodegen SYSTEM PUBLIC
+    ${DROVANA_DEBIAN_SOURCES}/qr-code-generator/cpp)
+set_target_properties(drovana_qrcodegen PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# cpp-httplib in its header-only form, without TLS or compression.
+add_library(drovana_httplib INTERFACE)
+target_include_directories(drovana_httplib SYSTEM INTERFACE ${DROVANA_DEBIAN_SOURCES}/cpp-httplib)
