@@ -8,6 +8,7 @@ source "$(dirname "$0")/apt-packages.sh"
 packages=(
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
     wine wine64 fonts-wine  # Wine's own fonts: without them captions are drawn in a wider substitute
+    nsis  # makensis: the installer
     pulseaudio pulseaudio-utils unzip python3
     imagemagick xvfb xauth openbox xdotool x11-utils
     cmake ninja-build googletest

@@ -4,7 +4,8 @@
 # follows README.txt in a fresh Wine prefix (unpack into Documents, install the plugin into a
 # game folder, copy the EU voice pack beside drovana.exe, start it) beside drovana-sim.exe, and
 # checks that the drive is booked into config.cfg and that the sounds reach the audio output.
-# The zip: build/win64-release/package/.
+# Then makes the installer from the zip's files with makensis and runs scripts/test-installer.sh
+# on it. The zip, the setup file and the screenshots of its pages: build/win64-release/package/.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$repo"
@@ -32,11 +33,13 @@ echo "== contents of ${zip[0]##*/}"
 unzip -q "${zip[0]}" -d "$scratch/unpacked"
 top=("$scratch"/unpacked/drovana-*-windows-x64)
 programs=(drovana.exe drovana-sim.exe drovana-plugin.exe drovana-telemetry.dll)
-for file in "${programs[@]}" README.txt LICENSE.txt voice-eu/sound_tacho_60.wav \
+for file in "${programs[@]}" README.txt LICENSE.txt user-guide.txt try-it.cmd voice-eu/sound_tacho_60.wav \
     voice-usa/sound_tacho_60.wav voice-eu/sound_speed_80.wav voice-usa/sound_speed_105.wav; do
     [ -e "${top[0]}/$file" ] || fail "the zip lacks $file"
 done
-grep -q $'\r$' "${top[0]}/README.txt" || fail "README.txt has no Windows line ends"
+for text in README.txt user-guide.txt try-it.cmd; do
+    grep -q $'\r$' "${top[0]}/$text" || fail "$text has no Windows line ends"
+done
 
 echo "== the programs' size, stripped (budget: 700 KB each for drovana.exe and drovana-plugin.exe)"
 for program in drovana.exe drovana-plugin.exe; do
@@ -69,6 +72,47 @@ PY
         done
     fi
 done
+
+echo "== the installer, from the zip's files"
+version="${zip[0]##*/drovana-}"
+version="${version%-windows-x64.zip}"
+setup="$out/drovana-$version-setup.exe"
+make_setup() {  # version files output
+    makensis -V2 -DVERSION="$1" -DFILES="$2" -DOUTFILE="$3" \
+        -DICON="$repo/build/win64-release/src/app/win32/drovana.ico" \
+        "$repo/packaging/win32/drovana.nsi" >"$scratch/makensis.log" 2>&1 ||
+        fail "makensis failed: $(cat "$scratch/makensis.log")"
+}
+make_setup "$version" "${top[0]}" "$setup"
+python3 - "$setup" "$version" "$repo/build/win64-release/src/app/win32/drovana.ico" <<'PY' ||
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+for text in ("ProductName", "Drovana", "ProductVersion", sys.argv[2], "FileDescription", "The Drovana developers"):
+    if text.encode("utf-16-le") not in data:
+        sys.exit(f"no {text!r} in the version resource")
+icon = open(sys.argv[3], "rb").read()
+for index in range(struct.unpack_from("<H", icon, 4)[0]):
+    size, offset = struct.unpack_from("<II", icon, 6 + 16 * index + 8)
+    if icon[offset:offset + size] not in data:
+        sys.exit(f"the icon's image {index} is not in the setup file")
+PY
+    fail "the setup file lacks its version resource or icon"
+# "The previous build": the same files with an older version mark in the plugin, so that the
+# upgrade shows that ours is replaced in the games.
+previous_version="0${version#?}"
+cp -r "${top[0]}" "$scratch/previous"
+python3 - "$scratch/previous/drovana-telemetry.dll" "$version" "$previous_version" <<'PY'
+import sys
+path, new, old = sys.argv[1], sys.argv[2].encode(), sys.argv[3].encode()
+data = open(path, "rb").read()
+mark = b"drovana-telemetry-version: "
+assert data.count(mark + new) == 1, "no single version mark"
+open(path, "wb").write(data.replace(mark + new, mark + old))
+PY
+make_setup "$previous_version" "$scratch/previous" "$scratch/drovana-$previous_version-setup.exe"
+echo "package-windows.sh: ${setup##*/}: $(stat -c %s "$setup") bytes"
+bash "$repo/scripts/test-installer.sh" "$setup" "$scratch/drovana-$previous_version-setup.exe" \
+    "$repo/build/win64-release/tools/gamehost/drovana-game-host.exe" "$out/installer-pages"
 
 echo "== README.txt's steps in a fresh Wine prefix"
 export WINEPREFIX="$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -114,7 +158,8 @@ parec -d nullsink.monitor --raw --format=s16le --channels=1 --rate=8000 >"$scrat
     2>"$scratch/parec.log" &
 pids+=($!)
 "${fixed_layout[@]}" wine drovana.exe </dev/null >"$scratch/drovana.log" 2>&1 &
-pids+=($!)
+drovana_pid=$!
+pids+=("$drovana_pid")
 for _ in $(seq 100); do
     xdotool search --name '^Drovana for ETS2/ATS$' >/dev/null 2>&1 && break
     sleep 0.3
@@ -136,4 +181,36 @@ loud = sum(1 for s in samples if abs(s) > 1000)
 print(f"package-windows.sh: {len(samples) / 8000:.1f} s recorded, {loud / 8000:.2f} s of it sound")
 sys.exit(0 if loud > 800 else 1)
 PY
+# A portable folder: nothing of Drovana's outside it.
+roaming="$("${fixed_layout[@]}" winepath -u 'C:\users\'"$(whoami)"'\AppData\Roaming' 2>/dev/null)"
+[ ! -e "$roaming/Drovana" ] || fail "drovana.exe without --game made $roaming/Drovana"
+
+echo "== try-it.cmd: a demo of its own, away from the accounts beside drovana.exe"
+wine_cmd() { "${fixed_layout[@]}" wine cmd /c "$@" </dev/null; }
+wine_cmd taskkill /f /im drovana-sim.exe >/dev/null 2>&1 || true
+wine_cmd taskkill /im drovana.exe >/dev/null 2>&1 || true
+for _ in $(seq 150); do
+    kill -0 "$drovana_pid" 2>/dev/null || break
+    sleep 0.2
+done
+! kill -0 "$drovana_pid" 2>/dev/null && [ -e config.cfg.bak ] || fail "drovana.exe did not close"
+accounts="$(sha256sum config.cfg)"
+demo="$("${fixed_layout[@]}" winepath -u "$(wine_cmd echo '%TEMP%' | tr -d '\r')" 2>/dev/null)/Drovana demo"
+wine_cmd try-it.cmd --stay >"$scratch/try.log" 2>&1 &
+pids+=($!)
+# The player clicks the game's window to bring it to the front, as the demo asks.
+for _ in $(seq 120); do
+    grep -q '^tacho_driving_time=[1-9]' "$demo/config.cfg" 2>/dev/null && break
+    game_window="$(xdotool search --name '^Euro Truck Simulator 2$' 2>/dev/null | head -n 1 || true)"
+    [ -z "$game_window" ] || xdotool windowraise "$game_window" mousemove --window "$game_window" \
+        20 20 click 1 2>/dev/null || true
+    sleep 0.5
+done
+if ! grep -q '^tacho_driving_time=[1-9]' "$demo/config.cfg" 2>/dev/null; then
+    import -window root "$out/try-it-failed.png" || true
+    fail "try-it.cmd booked no drive in $demo (screen: $out/try-it-failed.png): $(cat "$scratch/try.log")"
+fi
+[ -e "$demo/sound_tacho_60.wav" ] || fail "try-it.cmd gave its Drovana no voice pack"
+[ "$(sha256sum config.cfg)" = "$accounts" ] ||
+    fail "try-it.cmd changed the accounts beside drovana.exe"
 echo "package-windows.sh: ${zip[0]##*/} passes"

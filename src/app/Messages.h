@@ -14,6 +14,12 @@ inline constexpr std::string_view kPluginMissingTitle = "Drovana records nothing
 inline constexpr std::string_view kPluginMissingNotice =
     "The game is in front, but its telemetry plugin is missing, so Drovana records nothing. "
     "Install the plugin with: drovana-plugin install";
+// drovana.exe --game: the profile folder could not be made or entered (the folder follows).
+inline constexpr std::string_view kProfileNotMade = "Drovana cannot use its profile folder:";
+// drovana.exe --game: the voice pack beside the program could not be copied into a new profile.
+inline constexpr std::string_view kVoicePackNotCopied =
+    "The voice pack beside drovana.exe could not be copied into this profile, so alerts may stay "
+    "silent; the next start tries again. If this stays, reinstall Drovana. The voice pack:";
 // The desktop notification at start while rescue copies of config.cfg wait.
 inline constexpr std::string_view kRescueCopyWaitingTitle = "Drovana has a rescue copy";
 inline constexpr std::string_view kGameTimePrefix = "Current game time: ";  // Label7

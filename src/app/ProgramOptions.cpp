@@ -50,6 +50,7 @@ bool AsksForHelpOrVersion(const std::vector<std::string>& arguments) {
 
 ProgramOptions ParseProgramOptions(const std::vector<std::string>& arguments) {
     ProgramOptions options;
+    bool limitsGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
         if (IsHelp(arg)) {
@@ -65,10 +66,9 @@ ProgramOptions ParseProgramOptions(const std::vector<std::string>& arguments) {
             }
         } else if (TakesValue(arg, "--limits")) {
             const std::string value = OptionValue(arguments, i, "--limits");
-            if (value == "eu") {
-                options.firstStartLimits = kEuLimits;
-            } else if (value == "usa") {
-                options.firstStartLimits = kUsaLimits;
+            if (value == "eu" || value == "usa") {
+                options.firstStartLimits = value == "eu" ? kEuLimits : kUsaLimits;
+                limitsGiven = true;
             } else {
                 NoteError(options, "--limits takes eu or usa");
             }
@@ -76,22 +76,33 @@ ProgramOptions ParseProgramOptions(const std::vector<std::string>& arguments) {
             NoteError(options, "unknown argument: " + arg);
         }
     }
+    if (!limitsGiven && options.game != Game::Any) {
+        options.firstStartLimits = options.game == Game::Ats ? kUsaLimits : kEuLimits;
+    }
     return options;
 }
 
-std::string ProgramHelp() {
-    return "Usage: drovana [--game ets2|ats] [--limits eu|usa]\n"
-           "\n"
-           "Drovana's window: while a game window is in front it reads the game's telemetry,\n"
-           "books driving and rest and tells you the driving time left. It keeps config.cfg\n"
-           "and plays the .wav files of the folder it runs in.\n"
-           "\n"
-           "  --game ets2|ats  count only the windows of Euro Truck Simulator 2 or of American\n"
-           "                   Truck Simulator (default: both games)\n"
-           "  --limits eu|usa  the limits to begin with while there is no config.cfg yet\n"
-           "                   (default: eu)\n"
-           "  -h, --help       show this help and exit\n"
-           "  -V, --version    show the version and exit\n";
+std::string ProgramHelp(std::string_view profileFolder) {
+    std::string help =
+        "Usage: drovana [--game ets2|ats] [--limits eu|usa]\n"
+        "\n"
+        "Drovana's window: while a game window is in front it reads the game's telemetry,\n"
+        "books driving and rest and tells you the driving time left. It keeps config.cfg\n"
+        "and plays the .wav files of the folder it runs in.\n"
+        "\n"
+        "  --game ets2|ats  count only the windows of Euro Truck Simulator 2 or of American\n"
+        "                   Truck Simulator (default: both games)\n";
+    if (!profileFolder.empty()) {
+        help += "                   and run in that game's profile, " + std::string(profileFolder) +
+                "\n"
+                "                   (made at the first start, with the game's voice pack)\n";
+    }
+    help +=
+        "  --limits eu|usa  the limits to begin with while there is no config.cfg yet\n"
+        "                   (default: the game's, else eu)\n"
+        "  -h, --help       show this help and exit\n"
+        "  -V, --version    show the version and exit\n";
+    return help;
 }
 
 }  // namespace drovana

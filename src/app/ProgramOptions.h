@@ -14,9 +14,9 @@ namespace drovana {
 struct ProgramOptions {
     bool help = false;
     bool version = false;
-    Game game = Game::Any;  // the game whose windows count
-    LimitSet firstStartLimits = kEuLimits;
-    std::string error;  // wrong usage; the program then says so and ends
+    Game game = Game::Any;                  // the game whose windows count
+    LimitSet firstStartLimits = kEuLimits;  // the game's unless --limits says otherwise
+    std::string error;                      // wrong usage; the program then says so and ends
 };
 
 ProgramOptions ParseProgramOptions(const std::vector<std::string>& arguments);
@@ -25,6 +25,8 @@ ProgramOptions ParseProgramOptions(const std::vector<std::string>& arguments);
 // system is touched.
 bool AsksForHelpOrVersion(const std::vector<std::string>& arguments);
 
-std::string ProgramHelp();
+// The help text; `profileFolder` is where the program itself keeps a game's profile (with GAME
+// for the game), empty where a launcher chooses the folder.
+std::string ProgramHelp(std::string_view profileFolder = {});
 
 }  // namespace drovana

@@ -32,6 +32,8 @@ TEST(ParseProgramOptions, ReadsTheGameAndLimitsAndAnswersHelpWhateverElseIsThere
         {{"--game"}, false, false, kEuLimits, "--game takes ets2 or ats"},
         {{"--game", "ETS2"}, false, false, kEuLimits, "--game takes ets2 or ats"},
         {{"--gamer=ats"}, false, false, kEuLimits, "unknown argument: --gamer=ats"},
+        {{"--game", "ats"}, false, false, kUsaLimits, "", Game::Ats},
+        {{"--limits", "eu", "--game", "ats"}, false, false, kEuLimits, "", Game::Ats},
     };
     for (const OptionsRow& row : rows) {
         const ProgramOptions options = ParseProgramOptions(row.arguments);

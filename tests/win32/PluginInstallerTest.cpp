@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -96,6 +97,50 @@ ProgramRun RunProgram(const fs::path& program, const std::wstring& arguments, co
     return run;
 }
 
+// The program with this Drovana's .dll beside it, as in the Windows archive.
+fs::path ProgramWithItsPlugin(const fs::path& folder) {
+    const fs::path program = folder / "drovana-plugin.exe";
+    fs::create_directories(folder);
+    fs::copy_file(std::string("Z:") + DROVANA_PLUGIN_PROGRAM, program);
+    Write(folder / "drovana-telemetry.dll", Plugin(DROVANA_VERSION));
+    return program;
+}
+
+// The program's standard input: a pipe whose writing end the test keeps, as a player's keys.
+class InputPipe {
+public:
+    InputPipe() {
+        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+        HANDLE read = nullptr;
+        HANDLE write = nullptr;
+        if (CreatePipe(&read, &write, &inherit, 0)) {
+            read_ = UniqueHandle(read);
+            write_ = UniqueHandle(write);
+            SetHandleInformation(write, HANDLE_FLAG_INHERIT, 0);
+        }
+    }
+    HANDLE readEnd() const { return read_.get(); }
+    void Send(const std::string& bytes) const {
+        DWORD written = 0;
+        WriteFile(write_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    }
+
+private:
+    UniqueHandle read_;
+    UniqueHandle write_;
+};
+
+bool WaitForOutput(const fs::path& log, const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Read(log).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        Sleep(50);
+    }
+    return true;
+}
+
 TEST(PluginInstallerExe, FindsTheGamesThroughTheRegisteredSteamFolder) {
     const fs::path root =
         fs::temp_directory_path() / PathFromUtf8(UniqueName("drovana plugin \xC3\xA9"));
@@ -116,11 +161,7 @@ TEST(PluginInstallerExe, FindsTheGamesThroughTheRegisteredSteamFolder) {
     Write(ats / "bin/win_x64/plugins/drovana-telemetry.dll", Plugin("1.0.0"));
     Write(ats / "bin/win_x64/plugins/other.dll", "other");
 
-    // The program with this Drovana's .dll beside it, as in the Windows archive.
-    const fs::path program = root / "drovana/drovana-plugin.exe";
-    fs::create_directories(program.parent_path());
-    fs::copy_file(std::string("Z:") + DROVANA_PLUGIN_PROGRAM, program);
-    Write(root / "drovana/drovana-telemetry.dll", Plugin(DROVANA_VERSION));
+    const fs::path program = ProgramWithItsPlugin(root / "drovana");
     const fs::path log = root / "out.txt";
 
     const SteamPathValue registered(steam);
@@ -157,6 +198,76 @@ TEST(PluginInstallerExe, FindsTheGamesThroughTheRegisteredSteamFolder) {
     EXPECT_EQ(run.exit, 0);
     EXPECT_EQ(run.out, "drovana-plugin " DROVANA_VERSION "\r\n");  // a text stream on Windows
 
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+
+// Started by a double click (no arguments, a console of its own) the program shows the status,
+// asks before installing, and keeps its window until a key is pressed.
+TEST(PluginInstallerExe, ByDoubleClickShowsTheStatusOffersToInstallAndWaitsForAKey) {
+    struct Case {
+        const char* name;
+        bool installedBefore;
+        const char* answer;  // nullptr: no question expected
+        long exit;
+        bool installedAfter;
+    };
+    const Case cases[] = {
+        {.name = "EnterInstalls",
+         .installedBefore = false,
+         .answer = "\r\n",
+         .exit = 0,
+         .installedAfter = true},
+        {.name = "NoLeavesTheGame",
+         .installedBefore = false,
+         .answer = "n\r\n",
+         .exit = 3,
+         .installedAfter = false},
+        {.name = "NothingToAskWhenInstalled",
+         .installedBefore = true,
+         .answer = nullptr,
+         .exit = 0,
+         .installedAfter = true},
+    };
+    const fs::path root = fs::temp_directory_path() / PathFromUtf8(UniqueName("drovana click"));
+    const fs::path steam = root / "Steam";
+    const fs::path plugin =
+        steam / "steamapps/common/Euro Truck Simulator 2/bin/win_x64/plugins/drovana-telemetry.dll";
+    Write(steam / "steamapps/libraryfolders.vdf",
+          "\"libraryfolders\" { \"0\" { \"path\" \"" + Escaped(steam) + "\" } }");
+    Write(steam / "steamapps/appmanifest_227300.acf",
+          "\"AppState\" { \"installdir\" \"Euro Truck Simulator 2\" }");
+    Write(plugin.parent_path().parent_path() / "eurotrucks2.exe", "game");
+    const fs::path program = ProgramWithItsPlugin(root / "drovana");
+    const fs::path log = root / "out.txt";
+    const SteamPathValue registered(steam);
+
+    for (const Case& c : cases) {
+        std::error_code ignored;
+        fs::remove(plugin, ignored);
+        if (c.installedBefore) {
+            Write(plugin, Plugin(DROVANA_VERSION));
+        }
+        const InputPipe input;
+        const UniqueHandle process =
+            StartProcessWithOutput(L"\"" + program.wstring() + L"\"", {}, log.wstring(),
+                                   input.readEnd(), CREATE_NEW_CONSOLE);
+        ASSERT_TRUE(process) << c.name;
+        EXPECT_TRUE(WaitForOutput(log, "Euro Truck Simulator 2: ")) << c.name << Read(log);
+        if (c.answer != nullptr) {
+            EXPECT_TRUE(WaitForOutput(log, "Install the plugin into these games? [Y/n] "))
+                << c.name << Read(log);
+            input.Send(c.answer);
+        }
+        EXPECT_TRUE(WaitForOutput(log, "Press a key to close this window.")) << c.name << Read(log);
+        EXPECT_EQ(WaitForExit(process, std::chrono::milliseconds(500)), -1)
+            << c.name << ": the window closed before a key was pressed";
+        input.Send("x");
+        EXPECT_EQ(WaitForExit(process, std::chrono::seconds(30)), c.exit) << c.name << Read(log);
+        EXPECT_EQ(fs::exists(plugin), c.installedAfter) << c.name << Read(log);
+        EXPECT_EQ(Read(log).find("[Y/n]") != std::string::npos, c.answer != nullptr)
+            << c.name << Read(log);
+    }
     std::error_code ignored;
     fs::remove_all(root, ignored);
 }

@@ -49,7 +49,7 @@ UniqueHandle StartProcess(const std::string& commandLine, const std::string& wor
 }
 
 UniqueHandle StartProcessWithOutput(std::wstring commandLine, const std::wstring& workingDirectory,
-                                    const std::wstring& outputFile) {
+                                    const std::wstring& outputFile, HANDLE input, DWORD flags) {
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
     HANDLE file =
         ::CreateFileW(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -60,11 +60,12 @@ UniqueHandle StartProcessWithOutput(std::wstring commandLine, const std::wstring
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
     startup.hStdOutput = file;
     startup.hStdError = file;
     PROCESS_INFORMATION process{};
     const BOOL started = ::CreateProcessW(
-        nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+        nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
         workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup, &process);
     ::CloseHandle(file);
     if (!started) {

@@ -22,9 +22,11 @@ std::string UniqueName(std::string_view prefix);
 UniqueHandle StartProcess(const std::string& commandLine, const std::string& workingDirectory = {});
 
 // The same with the program's standard output and error in `outputFile` (made afresh); the
-// folder empty: this one's.
+// folder empty: this one's. `input` (inheritable) becomes its standard input; `flags` are
+// CreateProcess's (CREATE_NEW_CONSOLE: a console of its own, as a double click gives).
 UniqueHandle StartProcessWithOutput(std::wstring commandLine, const std::wstring& workingDirectory,
-                                    const std::wstring& outputFile);
+                                    const std::wstring& outputFile, HANDLE input = nullptr,
+                                    DWORD flags = 0);
 
 // Waits for a process to end; its exit code, or -1 on time-out.
 long WaitForExit(const UniqueHandle& process, std::chrono::milliseconds timeout);

@@ -12,6 +12,7 @@
 #include "app/Tachograph.h"
 #include "app/win32/Gdi.h"
 #include "app/win32/MessageLoop.h"
+#include "app/win32/Profile.h"
 #include "app/win32/TForm1.h"
 #include "app/win32/TForm3.h"
 #include "app/win32/TForm4.h"
@@ -57,13 +58,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     const std::vector<std::string> arguments = Arguments();
     const drovana::ProgramOptions options = drovana::ParseProgramOptions(arguments);
     if (drovana::AsksForHelpOrVersion(arguments)) {
-        PrintToCaller(options.help ? drovana::ProgramHelp()
+        PrintToCaller(options.help ? drovana::ProgramHelp("%APPDATA%\\Drovana\\GAME")
                                    : std::string("drovana ") + DROVANA_VERSION + "\n");
         return 0;
     }
     if (!options.error.empty()) {
         PrintToCaller("drovana: " + options.error + "\nTry 'drovana --help'.\n");
         return 2;
+    }
+
+    if (options.game != drovana::Game::Any && !drovana::win32::EnterGameProfile(options.game)) {
+        return 1;
     }
 
     drovana::Win32Platform platform;

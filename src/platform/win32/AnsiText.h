@@ -9,4 +9,8 @@ namespace drovana {
 std::wstring AnsiToWide(std::string_view text);
 std::string WideToAnsi(std::wstring_view text);
 
+// A path as the ANSI functions can open it: the path itself when the ANSI code page holds all
+// its characters, else its short (8.3) form when that exists and fits; empty when neither does.
+std::string AnsiPath(const std::wstring& path);
+
 }  // namespace drovana

@@ -2,35 +2,53 @@
 
 #include <windows.h>
 
-#include <array>
+#include <string>
+
+#include "platform/win32/AnsiText.h"
 
 namespace drovana {
 namespace {
 
-std::string Variable(const char* name) {
-    std::array<char, MAX_PATH> value{};
-    const DWORD length = ::GetEnvironmentVariableA(name, value.data(), MAX_PATH);
-    return length > 0 && length < MAX_PATH ? std::string(value.data(), length) : std::string();
+std::wstring Variable(const wchar_t* name) {
+    const DWORD needed = ::GetEnvironmentVariableW(name, nullptr, 0);
+    if (needed == 0) {
+        return {};
+    }
+    std::wstring value(needed, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(name, value.data(), needed);
+    value.resize(length < needed ? length : 0);
+    return value;
 }
 
 }  // namespace
 
+// Both folders are handed to the ANSI file functions: a user name outside the ANSI code page
+// (Cyrillic under a Western code page, say) reaches them through the folder's short name.
 std::string RescueFolder() {
-    std::string local = Variable("LOCALAPPDATA");
+    std::wstring local = Variable(L"LOCALAPPDATA");
     if (local.empty()) {
-        const std::string profile = Variable("USERPROFILE");
+        const std::wstring profile = Variable(L"USERPROFILE");
         if (profile.empty()) {
             return {};
         }
-        local = profile + "\\AppData\\Local";
+        local = profile + L"\\AppData\\Local";
     }
-    return local + "\\Drovana";
+    const std::string folder = AnsiPath(local);
+    return folder.empty() ? std::string() : folder + "\\Drovana";
 }
 
 std::string CurrentFolder() {
-    std::array<char, MAX_PATH> folder{};
-    const DWORD length = ::GetCurrentDirectoryA(MAX_PATH, folder.data());
-    return length > 0 && length < MAX_PATH ? std::string(folder.data(), length) : std::string();
+    const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0) {
+        return {};
+    }
+    std::wstring folder(needed, L'\0');
+    const DWORD length = ::GetCurrentDirectoryW(needed, folder.data());
+    if (length == 0 || length >= needed) {
+        return {};
+    }
+    folder.resize(length);
+    return AnsiPath(folder);
 }
 
 }  // namespace drovana

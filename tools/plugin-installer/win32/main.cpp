@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <array>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -67,6 +69,72 @@ std::vector<std::string> Utf8Arguments() {
     return arguments;
 }
 
+// Started by a double click, the program has a console of its own, which closes as soon as the
+// program ends; from a command prompt it shares the prompt's.
+bool OwnsItsConsole() {
+    std::array<DWORD, 2> processes{};
+    return GetConsoleProcessList(processes.data(), static_cast<DWORD>(processes.size())) == 1;
+}
+
+bool SaysYes(const std::string& answer) {
+    std::string word;
+    for (const char c : answer) {
+        if (c != ' ' && c != '\t' && c != '\r') {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    return word.empty() || word == "y" || word == "yes";
+}
+
+void WaitForKey() {
+    std::cout << "\nPress a key to close this window." << std::flush;
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(input, &mode)) {
+        SetConsoleMode(input, 0);
+        INPUT_RECORD record{};
+        DWORD read = 0;
+        while (ReadConsoleInputW(input, &record, 1, &read) && read == 1) {
+            if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
+                break;
+            }
+        }
+        SetConsoleMode(input, mode);
+    } else {
+        char key = 0;
+        DWORD read = 0;
+        ReadFile(input, &key, 1, &read, nullptr);
+    }
+    std::cout << '\n';
+}
+
+// The double-click flow: what is installed, an offer to install where it is missing, and the
+// window stays until the player has read it.
+int RunByDoubleClick(const InstallerSetup& setup) {
+    std::cout << "Drovana's game plugin, version " << setup.version << "\n\n";
+    int status = RunPluginCommand({"status"}, setup, std::cout, std::cerr);
+    if (status == kExitNotInstalled) {
+        std::cout << "\nInstall the plugin into these games? [Y/n] " << std::flush;
+        std::string answer;
+        std::getline(std::cin, answer);
+        if (SaysYes(answer)) {
+            std::cout << '\n';
+            status = RunPluginCommand({"install"}, setup, std::cout, std::cerr);
+        } else {
+            std::cout << "Nothing installed.\n";
+        }
+    } else if (status == kExitOk) {
+        std::cout << "Every game found has this Drovana's plugin.\n";
+    }
+    if (status == kExitFailed) {
+        std::cout << "\nFor a game outside Steam, open a command prompt in this folder and run\n"
+                     "  drovana-plugin install --path \"D:\\Games\\Euro Truck Simulator 2\"\n"
+                     "(drovana-plugin --help lists the commands).\n";
+    }
+    WaitForKey();
+    return status;
+}
+
 }  // namespace
 
 int main() {
@@ -80,5 +148,9 @@ int main() {
     setup.neededFiles.push_back(&OurPluginFiles()[1]);
     setup.version = DROVANA_VERSION;
     setup.lockGameFolder = LockGameFolder;
-    return RunPluginCommand(Utf8Arguments(), setup, std::cout, std::cerr);
+    const std::vector<std::string> arguments = Utf8Arguments();
+    if (arguments.empty() && OwnsItsConsole()) {
+        return RunByDoubleClick(setup);
+    }
+    return RunPluginCommand(arguments, setup, std::cout, std::cerr);
 }
