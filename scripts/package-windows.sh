@@ -41,17 +41,20 @@ for text in README.txt user-guide.txt try-it.cmd; do
     grep -q $'\r$' "${top[0]}/$text" || fail "$text has no Windows line ends"
 done
 
-echo "== the programs' size, stripped (budget: 700 KB each for drovana.exe and drovana-plugin.exe)"
+echo "== the programs' size, stripped (budget: 2 MB for drovana.exe; 700 KB is the aim for both)"
 for program in drovana.exe drovana-plugin.exe; do
     bytes="$(stat -c %s "${top[0]}/$program")"
     echo "$program: $((bytes / 1024)) KB"
 done
 # drovana-plugin.exe is not held to it yet: std::filesystem alone (its Windows path conversions)
 # brings the locale code in; a program using only path, directory_iterator and rename is 1 MB.
-[ "$(stat -c %s "${top[0]}/drovana.exe")" -le $((700 * 1024)) ] || fail "drovana.exe is over 700 KB"
+# drovana.exe is 0.7 MB without the second screen's server; cpp-httplib (std::regex in its routing
+# among it) adds about 1.2 MB, until the server lives in a program of its own.
+[ "$(stat -c %s "${top[0]}/drovana.exe")" -le $((2048 * 1024)) ] || fail "drovana.exe is over 2 MB"
 
 echo "== the programs: stripped, manifest, version resource, imports"
-system_dlls='^(KERNEL32|USER32|GDI32|SHELL32|COMCTL32|WINMM|ADVAPI32|msvcrt)\.dll$'
+# The network ones are for the second screen's server (sockets, the addresses to show, the token).
+system_dlls='^(KERNEL32|USER32|GDI32|SHELL32|COMCTL32|WINMM|ADVAPI32|msvcrt|WS2_32|IPHLPAPI|bcrypt)\.(dll|DLL)$'
 for program in "${programs[@]}"; do
     file="${top[0]}/$program"
     x86_64-w64-mingw32-objdump -h "$file" | grep -q '\.debug' && fail "$program is not stripped"
