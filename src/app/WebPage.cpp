@@ -71,6 +71,7 @@ td.l { text-align: right; color: var(--dim); width: 5.5em; }
 <tr><td>Extensions</td><td class="v" id="marks"></td><td class="l"></td></tr>
 <tr><td>Week</td><td class="v" id="week"></td><td class="l" id="week_limit"></td></tr>
 <tr><td>Two weeks</td><td class="v" id="two_weeks"></td><td class="l" id="two_weeks_limit"></td></tr>
+<tr id="break_row" hidden><td>Break</td><td class="v" id="break"></td><td class="l" id="break_limit"></td></tr>
 </table>
 <div id="problem" class="note"></div>
 </section>
@@ -99,6 +100,11 @@ function show(s) {
   for (const name of ["rest", "day", "week", "two_weeks"]) {
     put(name, s[name].text);
     put(name + "_limit", "of " + s[name].limit_text);
+  }
+  document.getElementById("break_row").hidden = !s.break;
+  if (s.break) {
+    put("break", s.break.text);
+    put("break_limit", "of " + s.break.limit_text);
   }
   put("marks", s.extension_marks || "none");
   note("problem", s.problem);

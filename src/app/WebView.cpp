@@ -118,14 +118,21 @@ std::int32_t WholeKmh(float kmh) {
     return static_cast<std::int32_t>(std::lround(kmh));
 }
 
+// The lines the window shows: the break's only while it is on.
 std::string StatusLinesJson(const StatusLines& lines) {
     std::string out = "[";
-    for (const std::string* line :
-         {&lines.label10, &lines.label11, &lines.label12, &lines.label13}) {
+    const auto append = [&out](const std::string& line) {
         if (out.size() > 1) {
             out += ',';
         }
-        AppendJsonString(out, *line);
+        AppendJsonString(out, line);
+    };
+    for (const std::string* line :
+         {&lines.label10, &lines.label11, &lines.label12, &lines.label13}) {
+        append(*line);
+    }
+    if (lines.label15Visible) {
+        append(lines.label15);
     }
     return out + "]";
 }
@@ -187,6 +194,9 @@ void TakeAccountFigures(const TachoSettings& s, const TachoAccounts& a, const Al
     f.weekLimit = s.max_week_driving_time;
     f.twoWeeks = RoundMinutesHalfEven(a.tacho_twoweek_driving_time);
     f.twoWeeksLimit = s.max_twoweek_driving_time;
+    f.breakShown = IsSwitchOn(s.use_break_time);
+    f.breakDriving = TruncateMinutes(a.tacho_break_driving_time);
+    f.breakLimit = s.max_break_driving_time;
     f.marks = a.ext_driving_hours_per_week;
     f.allowed = TruncateMinutes(allowed.allowed_minutes);
     f.limitReason = allowed.limit_reason;
@@ -208,6 +218,7 @@ std::string WebStatusJson(const WebFigures& f) {
         .Raw("day", Account(f.day, f.dayLimit))
         .Raw("week", Account(f.week, f.weekLimit))
         .Raw("two_weeks", Account(f.twoWeeks, f.twoWeeksLimit))
+        .Raw("break", f.breakShown ? Account(f.breakDriving, f.breakLimit) : "null")
         .Text("extension_marks", f.marks)
         .Number("speed_kmh", f.speedKmh)
         .Number("speed_limit_kmh", f.speedLimitKmh)

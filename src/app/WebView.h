@@ -35,6 +35,9 @@ struct WebFigures {
     std::int32_t weekLimit = 0;
     std::int32_t twoWeeks = 0;
     std::int32_t twoWeeksLimit = 0;
+    bool breakShown = false;  // use_break_time is on
+    std::int32_t breakDriving = 0;
+    std::int32_t breakLimit = 0;
     std::string marks;
     std::int32_t allowed = 0;
     std::string limitReason;

@@ -11,6 +11,7 @@
 #include "app/Tachograph.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FakeWebServer.h"
+#include "tacho/TimeFormat.h"
 
 namespace drovana {
 namespace {
@@ -154,6 +155,31 @@ TEST_F(WebViewTest, FiguresAreThoseOfTheWindowAfterEachTick) {
     EXPECT_TRUE(figures["telemetry_missing"]);
     EXPECT_EQ(figures["telemetry_note"], "Telemetry is not working!");
 }
+
+class WebViewBreakTest : public WebViewTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WebViewBreakTest, TheBreakLineReachesThePageOnlyWhileTheBreakIsOn) {
+    const bool on = GetParam();
+    Start(std::string("web_view=1\r\nweb_view_token=") + kConfigToken +
+          "\r\ntacho_break_driving_time=75.5\r\nuse_break_time=" + (on ? "1" : "0") + "\r\n");
+    fake.setTelemetry({.flag = 1, .clock = 3630, .speed = 0.0F, .limit = 0.0F});
+    tacho->Timer2Timer();
+    const Json figures = Figures();
+    const StatusLines& lines = tacho->statusLines();
+    if (!on) {
+        EXPECT_TRUE(figures["break"].is_null());
+        EXPECT_EQ(figures["status_lines"],
+                  Json::array({lines.label10, lines.label11, lines.label12, lines.label13}));
+        return;
+    }
+    EXPECT_EQ(figures["break"]["text"], "1:15");
+    EXPECT_EQ(figures["break"]["limit_text"],
+              FormatMinutes(tacho->settings().max_break_driving_time));
+    EXPECT_EQ(figures["status_lines"], Json::array({lines.label10, lines.label11, lines.label12,
+                                                    lines.label13, lines.label15}));
+}
+
+INSTANTIATE_TEST_SUITE_P(OffAndOn, WebViewBreakTest, ::testing::Bool());
 
 TEST_F(WebViewTest, TheSaveFailureNoteReachesThePage) {
     Start(std::string("web_view=1\r\nweb_view_token=") + kConfigToken + "\r\n");
