@@ -9,6 +9,16 @@ foreach(file cpp-httplib/httplib.h qr-code-generator/cpp/qrcodegen.cpp)
                             "scripts/fetch-debian-sources.sh (scripts/install-deps.sh does)")
     endif()
 endforeach()
+# Our own patches (scripts/patches) must be in: without them the server's reading is unbounded.
+file(GLOB drovana_own_patches ${CMAKE_CURRENT_LIST_DIR}/../scripts/patches/*.patch)
+foreach(patch ${drovana_own_patches})
+    get_filename_component(patch_name ${patch} NAME)
+    file(GLOB applied ${DROVANA_DEBIAN_SOURCES}/*/.drovana-${patch_name})
+    if(NOT applied)
+        message(FATAL_ERROR "${patch_name} is not applied in ${DROVANA_DEBIAN_SOURCES}: run "
+                            "scripts/fetch-debian-sources.sh (scripts/install-deps.sh does)")
+    endif()
+endforeach()
 
 # Nayuki's QR code generator, standard C++ only.
 add_library(drovana_qrcodegen STATIC ${DROVANA_DEBIAN_SOURCES}/qr-code-generator/cpp/qrcodegen.cpp)

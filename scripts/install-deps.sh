@@ -13,7 +13,7 @@ source "$(dirname "$0")/apt-packages.sh"
 
 # MinGW: the Linux packages carry the Windows game plugin too (for games under Proton).
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libsdl2-dev libx11-dev libxi-dev libxtst-dev
-    scdoc g++-mingw-w64-x86-64 dpkg-dev)
+    scdoc g++-mingw-w64-x86-64 dpkg-dev patch)
 run_packages=(fonts-liberation2 fonts-dejavu-core sox espeak-ng)
 demo_packages=(xvfb xserver-xephyr xauth x11-utils openbox trayer xdotool imagemagick)
 package_packages=(dpkg-dev file desktop-file-utils lintian appstream imagemagick man-db)

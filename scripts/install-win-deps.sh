@@ -12,7 +12,7 @@ packages=(
     pulseaudio pulseaudio-utils unzip python3
     imagemagick xvfb xauth openbox xdotool x11-utils
     cmake ninja-build googletest
-    dpkg-dev  # unpacks the Debian sources both builds compile (fetch-debian-sources.sh)
+    dpkg-dev patch  # unpack and patch the Debian sources both builds compile (fetch-debian-sources.sh)
 )
 
 install_packages "${packages[@]}"

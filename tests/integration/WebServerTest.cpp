@@ -201,6 +201,63 @@ TEST_F(WebServerTest, ASlowOrSilentClientIsDropped) {
     EXPECT_TRUE(slowClosed);
 }
 
+// A request head that never ends, sent as fast as the server reads: the server must stop
+// reading it (its memory would grow with every line it keeps).
+struct EndlessHead {
+    const char* name;
+    std::string start;
+    std::string unit;        // sent again and again
+    const char* statusLine;  // of the answer, if one comes
+};
+
+const EndlessHead kEndlessHeads[] = {
+    {.name = "HeaderLines",
+     .start = "GET " + kWithToken + " HTTP/1.1\r\nHost: 127.0.0.1\r\n",
+     .unit = "X-A: b\r\n",
+     .statusLine = "HTTP/1.1 400"},
+    {.name = "LinesWithoutCarriageReturn",
+     .start = "GET " + kWithToken + " HTTP/1.1\r\nHost: 127.0.0.1\r\n",
+     .unit = "x\n",
+     .statusLine = "HTTP/1.1 400"},
+    {.name = "OneLineWithoutEnd",
+     .start = "GET " + kWithToken + " HTTP/1.1\r\nX-Big: ",
+     .unit = "a",
+     .statusLine = ""},
+    {.name = "RequestLineWithoutEnd", .start = "GET /", .unit = "a", .statusLine = ""},
+};
+
+class EndlessHeadTable : public WebServerTest, public ::testing::WithParamInterface<EndlessHead> {};
+
+TEST_P(EndlessHeadTable, IsCutOffInsteadOfRead) {
+    const EndlessHead& c = GetParam();
+    StartServer();
+    Client client(port);
+    ASSERT_TRUE(client.connected());
+    constexpr std::size_t kFlood = std::size_t{64} << 20;
+    std::string chunk;
+    while (chunk.size() < 65536) {
+        chunk += c.unit;
+    }
+    std::size_t sent = 0;
+    std::thread sender([&] {
+        if (!client.send(c.start)) {
+            return;
+        }
+        while (sent < kFlood && client.send(chunk)) {
+            sent += chunk.size();
+        }
+    });
+    bool closed = false;
+    const std::string answer = client.receive(10s, &closed);
+    sender.join();
+    EXPECT_TRUE(closed);
+    EXPECT_LT(sent, kFlood) << "the server read the whole flood";
+    EXPECT_EQ(answer.rfind(c.statusLine, 0), 0U) << answer.substr(0, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(WebServer, EndlessHeadTable, ::testing::ValuesIn(kEndlessHeads),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(WebServerTest, PastTheConnectionLimitClientsWaitUntilOneEnds) {
     StartServer({.connections = 4, .idleSeconds = 2, .readSeconds = 2, .writeSeconds = 2});
     std::vector<Client> holders;
