@@ -7,8 +7,9 @@
 # counting tick (bench/startup/TickFloor.cpp) in the same run, resident memory before and after
 # sounds, shared libraries mapped, the sound helper's memory while a sound plays and the time from
 # a play to its output being open (bench/SoundStartBench.cpp), the start in a folder of 10,000
-# sound files, the save's file part beside its floor (bench/FilesBench.cpp), and the hotkey's
-# latency. Figures only; the budgets are compared, never enforced.
+# sound files, the save's file part beside its floor (bench/FilesBench.cpp), the hotkey's
+# latency, and the sizes of the Linux plugin and of the Windows programs (built when MinGW-w64 is
+# there). Figures only; the budgets are compared, never enforced.
 #
 #   bash scripts/measure-program.sh [build-dir] [seconds] [starts]   (build/app, 60, 11)
 set -euo pipefail
@@ -251,6 +252,31 @@ TMPDIR="$work" "$build/bench/files_bench" --benchmark_filter='File(Floor|Write)|
     awk '/_median/ { split($1, name, "_median"); print name[1], $2 }' >"$work/files.txt"
 file_us() { awk -v n="$1" '$1 == n { print $2 }' "$work/files.txt"; }
 
+# --- sizes on disk: the Linux plugin without debug information, the Windows programs stripped --
+cmake --build "$build" --target drovana-telemetry -j "${DROVANA_JOBS:-$(nproc)}" >/dev/null
+plugin_so="$(find "$build/plugin" -name 'libdrovana-telemetry.so' | head -n 1)"
+objcopy --strip-debug "$plugin_so" "$work/plugin.so"
+so_bytes=$(stat -c %s "$work/plugin.so")
+windows_programs=(drovana.exe drovana-plugin.exe)
+declare -A windows_kb=()
+if command -v x86_64-w64-mingw32-g++ >/dev/null; then
+    (cd "$repo" && cmake --preset win64-release >/dev/null &&
+        cmake --build --preset win64-release --target drovana drovana-plugin \
+            -j "${DROVANA_JOBS:-$(nproc)}" >/dev/null)
+    for name in "${windows_programs[@]}"; do
+        found="$(find "$repo/build/win64-release" -name "$name" -type f | head -n 1)"
+        x86_64-w64-mingw32-strip -o "$work/$name" "$found"
+        windows_kb[$name]=$(calc "%.0f" "$(stat -c %s "$work/$name") / 1024")
+    done
+fi
+windows_row() {  # program
+    if [ -z "${windows_kb[$1]:-}" ]; then
+        echo "| \`$1\`, stripped | not built (no MinGW-w64) | | | ≤ 700 KB |"
+    else
+        echo "| \`$1\`, stripped | ${windows_kb[$1]} KB | | | ≤ 700 KB: $(verdict "${windows_kb[$1]}" 700) |"
+    fi
+}
+
 # --- the table ------------------------------------------------------------------------------
 mb() { calc "%.1f MB" "$1 / 1024"; }
 start_ratio=$(ratio "$start_main" "$start_minimal")
@@ -287,4 +313,7 @@ $(cut -d' ' -f1-3 /proc/loadavg) at the end; Xvfb, openbox and trayer of its own
 | config.cfg's file part, 21 lines; its floor (same bytes: temporary, fsync, rename, folder fsync) | $(file_us FileWrite/21) µs | $(file_us FileFloor/21) µs | $(ratio "$(file_us FileWrite/21)" "$(file_us FileFloor/21)") | ≤ 2: $(verdict "$(ratio "$(file_us FileWrite/21)" "$(file_us FileFloor/21)")" 2) |
 | config.cfg's file part, 100,000 lines; its floor | $(file_us FileWrite/100000) µs | $(file_us FileFloor/100000) µs | $(ratio "$(file_us FileWrite/100000)" "$(file_us FileFloor/100000)") | ≤ 2: $(verdict "$(ratio "$(file_us FileWrite/100000)" "$(file_us FileFloor/100000)")" 2) |
 | A whole save of 100,000 lines (formatting, sorting, the file) | $(file_us WholeSave/100000) µs | | | |
+| \`libdrovana-telemetry.so\` without debug information | $(calc "%.1f" "$so_bytes / 1024") KB | | | ≤ 32 KB: $(verdict "$so_bytes" 32768) |
+$(windows_row drovana.exe)
+$(windows_row drovana-plugin.exe)
 EOF
