@@ -13,14 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "FuzzCheck.h"
 #include "GameFolderAccess.h"
-#include "Paths.h"
 #include "PluginCommand.h"
 
 namespace {
@@ -122,8 +120,8 @@ std::map<fs::path, std::string> Snapshot() {
 
 InstallerSetup Setup() {
     InstallerSetup setup;
-    setup.steamRoots = LinuxSteamRoots(Root() / "home", {});
-    setup.pluginFolders = {Root() / "plugins"};
+    setup.steamRoots = LinuxSteamRoots((Root() / "home").string(), {});
+    setup.pluginFolders = {(Root() / "plugins").string()};
     for (const PluginFile& file : OurPluginFiles()) {
         setup.neededFiles.push_back(&file);
     }
@@ -135,16 +133,16 @@ InstallerSetup Setup() {
 }
 
 int Run(const std::string& command) {
-    std::ostringstream out;
-    std::ostringstream err;
+    TextBuffer out;
+    TextBuffer err;
     return RunPluginCommand({command}, Setup(), out, err);
 }
 
 bool IsOurPluginPath(const fs::path& path) {
     for (const PluginFile& file : OurPluginFiles()) {
         const fs::path folder = path.parent_path();
-        if (path.filename() == PathFromUtf8(file.name) &&
-            Utf8(folder).ends_with("/" + std::string(file.folder))) {
+        if (path.filename() == file.name &&
+            folder.string().ends_with("/" + std::string(file.folder))) {
             return true;
         }
     }

@@ -41,16 +41,25 @@ for text in README.txt user-guide.txt try-it.cmd; do
     grep -q $'\r$' "${top[0]}/$text" || fail "$text has no Windows line ends"
 done
 
-echo "== the programs' size, stripped (budget: 2 MB for drovana.exe; 700 KB is the aim for both)"
+echo "== the programs' size, stripped (budget: 2 MB for drovana.exe, 700 KB for drovana-plugin.exe)"
 for program in drovana.exe drovana-plugin.exe; do
     bytes="$(stat -c %s "${top[0]}/$program")"
     echo "$program: $((bytes / 1024)) KB"
 done
-# drovana-plugin.exe is not held to it yet: std::filesystem alone (its Windows path conversions)
-# brings the locale code in; a program using only path, directory_iterator and rename is 1 MB.
 # drovana.exe is 0.7 MB without the second screen's server; cpp-httplib (std::regex in its routing
 # among it) adds about 1.2 MB, until the server lives in a program of its own.
 [ "$(stat -c %s "${top[0]}/drovana.exe")" -le $((2048 * 1024)) ] || fail "drovana.exe is over 2 MB"
+[ "$(stat -c %s "${top[0]}/drovana-plugin.exe")" -le $((700 * 1024)) ] ||
+    fail "drovana-plugin.exe is over 700 KB"
+# The C++ streams and std::filesystem (its Windows path conversions) each bring about 0.9 MB of
+# libstdc++'s locale code in: drovana-plugin.exe writes through the Win32 calls instead. The
+# unstripped build's symbols tell whether any of it came back.
+plugin_tool="$repo/build/win64-release/tools/plugin-installer/drovana-plugin.exe"
+[ "$(x86_64-w64-mingw32-nm "$plugin_tool" | wc -l)" -gt 1000 ] ||
+    fail "$plugin_tool has no symbols to check"
+locale_code="$(x86_64-w64-mingw32-nm -C "$plugin_tool" |
+    grep -m 3 -E ' (std::locale::|std::ios_base::|std::filesystem::)' || true)"
+[ -z "$locale_code" ] || fail "drovana-plugin.exe has the C++ streams' or std::filesystem's code: $locale_code"
 
 echo "== the programs: stripped, manifest, version resource, imports"
 # The network ones are for the second screen's server (sockets, the addresses to show, the token).

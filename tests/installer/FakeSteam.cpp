@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 #include "GameFolderAccess.h"
-#include "Paths.h"
 
 namespace drovana::installer::testing {
 
@@ -17,7 +16,7 @@ namespace fs = std::filesystem;
 FakeSteam::FakeSteam() {
     std::random_device random;
     root_ = fs::temp_directory_path() /
-            PathFromUtf8("drovana plugin test \xC3\xA4\xC3\xB6 " + std::to_string(random()));
+            ("drovana plugin test \xC3\xA4\xC3\xB6 " + std::to_string(random()));
     fs::create_directories(home());
     fs::create_directories(pluginSource());
     WriteFile(pluginSource() / "libdrovana-telemetry.so", PluginBytes("1.7.0", "ELF"));
@@ -42,12 +41,12 @@ fs::path FakeSteam::AddLibrary(const fs::path& library) const {
 fs::path FakeSteam::AddGame(const fs::path& library, std::string_view appId,
                             std::string_view installDir, std::string_view program) const {
     AddLibrary(library);
-    WriteFile(library / "steamapps" / PathFromUtf8("appmanifest_" + std::string(appId) + ".acf"),
+    WriteFile(library / "steamapps" / ("appmanifest_" + std::string(appId) + ".acf"),
               "\"AppState\"\n{\n\t\"appid\"\t\t\"" + std::string(appId) +
                   "\"\n\t\"name\"\t\t\"Game\"\n\t\"installdir\"\t\t\"" + std::string(installDir) +
                   "\"\n}\n");
-    const fs::path folder = library / "steamapps" / "common" / PathFromUtf8(installDir);
-    WriteFile(folder / "bin" / "linux_x64" / PathFromUtf8(program), "game");
+    const fs::path folder = library / "steamapps" / "common" / installDir;
+    WriteFile(folder / "bin" / "linux_x64" / program, "game");
     return folder;
 }
 
@@ -57,8 +56,8 @@ void FakeSteam::ListLibraries(const fs::path& steam, const std::string& vdf) con
 
 InstallerSetup FakeSteam::Setup() const {
     InstallerSetup setup;
-    setup.steamRoots = LinuxSteamRoots(home(), {});
-    setup.pluginFolders = {root_ / "no such folder", pluginSource()};
+    setup.steamRoots = LinuxSteamRoots(home().string(), {});
+    setup.pluginFolders = {(root_ / "no such folder").string(), pluginSource().string()};
     for (const PluginFile& file : OurPluginFiles()) {
         setup.neededFiles.push_back(&file);
     }
@@ -76,12 +75,12 @@ FakeSteam::Run FakeSteam::Command(const std::string& arguments) const {
     for (std::string word; words >> std::quoted(word);) {
         args.push_back(word);
     }
-    std::ostringstream out;
-    std::ostringstream err;
+    TextBuffer out;
+    TextBuffer err;
     Run run;
     run.exit = RunPluginCommand(args, Setup(), out, err);
-    run.out = out.str();
-    run.err = err.str();
+    run.out = out.text();
+    run.err = err.text();
     return run;
 }
 
@@ -90,7 +89,7 @@ void WriteFile(const fs::path& file, std::string_view bytes) {
     std::ofstream stream(file, std::ios::binary | std::ios::trunc);
     stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!stream) {
-        throw std::runtime_error("cannot write " + Utf8(file));
+        throw std::runtime_error("cannot write " + file.string());
     }
 }
 

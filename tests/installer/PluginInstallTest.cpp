@@ -476,7 +476,7 @@ TEST(PluginLock, InstallWaitsWhileAnotherHoldsTheGame) {
     ASSERT_EQ(pipe(release), 0);
     const pid_t holder = fork();
     if (holder == 0) {
-        const std::unique_ptr<FolderLock> held = LockGameFolder(games.ets2, {});
+        const std::unique_ptr<FolderLock> held = LockGameFolder(games.ets2.string(), {});
         const char byte = held ? 'y' : 'n';
         char ignored = 0;
         const bool told = write(locked[1], &byte, 1) == 1;

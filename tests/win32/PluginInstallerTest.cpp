@@ -9,15 +9,22 @@
 #include <fstream>
 #include <string>
 
-#include "Paths.h"
 #include "Win32TestSupport.h"
 
 namespace drovana::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using installer::PathFromUtf8;
-using installer::Utf8;
+
+// The program's paths and output are UTF-8.
+fs::path PathFromUtf8(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string Utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 void Write(const fs::path& file, const std::string& bytes) {
     fs::create_directories(file.parent_path());
@@ -197,6 +204,48 @@ TEST(PluginInstallerExe, FindsTheGamesThroughTheRegisteredSteamFolder) {
     run = RunProgram(program, L"--version", log);
     EXPECT_EQ(run.exit, 0);
     EXPECT_EQ(run.out, "drovana-plugin " DROVANA_VERSION "\r\n");  // a text stream on Windows
+
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+
+// The game running holds its .dll open: install and remove leave that copy and say why, with a
+// folder given on the command line whose name is not ASCII; after the game, install replaces it.
+TEST(PluginInstallerExe, AGameHoldingItsPluginKeepsItAndTheReportSaysWhy) {
+    const fs::path root =
+        fs::temp_directory_path() / PathFromUtf8(UniqueName("drovana held \xC3\xBC"));
+    const fs::path game = root / "Euro Truck Simulator 2";
+    const fs::path plugins = game / "bin/win_x64/plugins";
+    const fs::path dll = plugins / "drovana-telemetry.dll";
+    Write(game / "bin/win_x64/eurotrucks2.exe", "game");
+    Write(dll, Plugin("1.0.0"));
+    const fs::path program = ProgramWithItsPlugin(root / "drovana");
+    const fs::path log = root / "out.txt";
+    const std::wstring atGame = L" --path \"" + game.wstring() + L"\"";
+    {
+        const UniqueHandle held(CreateFileW(dll.wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        ProgramRun run = RunProgram(program, L"install" + atGame, log);
+        EXPECT_EQ(run.exit, 1) << run.out;
+        EXPECT_NE(run.out.find("Euro Truck Simulator 2 in " + Utf8(game) +
+                               ": bin/win_x64/plugins/drovana-telemetry.dll: could not be put in "
+                               "place: Permission denied (is the game running?); nothing changed"),
+                  std::string::npos)
+            << run.out;
+        run = RunProgram(program, L"remove" + atGame, log);
+        EXPECT_EQ(run.exit, 1) << run.out;
+        EXPECT_NE(run.out.find("bin/win_x64/plugins/drovana-telemetry.dll: could not be removed: "),
+                  std::string::npos)
+            << run.out;
+    }
+    EXPECT_EQ(Read(dll), Plugin("1.0.0"));
+    for (const auto& entry : fs::directory_iterator(plugins)) {
+        EXPECT_EQ(entry.path().filename(), "drovana-telemetry.dll") << "left behind";
+    }
+    const ProgramRun run = RunProgram(program, L"install" + atGame, log);
+    EXPECT_EQ(run.exit, 0) << run.out;
+    EXPECT_EQ(Read(dll), Plugin(DROVANA_VERSION));
 
     std::error_code ignored;
     fs::remove_all(root, ignored);

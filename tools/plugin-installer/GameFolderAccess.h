@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,12 +13,12 @@ namespace drovana::installer {
 // the game takes, released by the kernel when the holder ends (also when killed). Windows: one
 // mutex for the session. Calls `waiting` first when another holds it; null when it cannot be
 // taken (the command then meets the folder's own error).
-std::unique_ptr<FolderLock> LockGameFolder(const std::filesystem::path& folder,
+std::unique_ptr<FolderLock> LockGameFolder(const std::string& folder,
                                            const std::function<void()>& waiting);
 
 // The name of the user who owns `path` (the user's number when it has no name); empty when the
 // path cannot be looked at, or where the system does not tell.
-std::string OwnerOf(const std::filesystem::path& path);
+std::string OwnerOf(const std::string& path);
 
 // The user running the command, as OwnerOf names users.
 std::string CurrentUser();

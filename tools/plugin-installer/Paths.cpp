@@ -1,58 +1,110 @@
 #include "Paths.h"
 
-#include <fstream>
-#include <system_error>
+#include <vector>
+
+#include "FileAccess.h"
 
 namespace drovana::installer {
 
-std::filesystem::path PathFromUtf8(std::string_view text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
+namespace {
 
-std::string Utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-std::string Describe(const std::error_code& error) {
-    std::string message = error.message();
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.')) {
-        message.pop_back();
+std::size_t WithoutTrailingSeparators(std::string_view path, std::size_t end) {
+    const std::size_t root = PathRootLength(path);
+    while (end > root && IsPathSeparator(path[end - 1])) {
+        --end;
     }
-    return message;
+    return end;
 }
 
-bool ReadWholeFile(const std::filesystem::path& file, std::size_t limit, std::string& content,
+}  // namespace
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.empty() && !IsPathSeparator(path.back()) && PathRootLength(path) != path.size()) {
+        path += PathSeparator();
+    }
+    path += name;
+    return path;
+}
+
+std::string ParentPath(std::string_view path) {
+    const std::size_t root = PathRootLength(path);
+    if (path.size() <= root) {
+        return std::string(path);
+    }
+    if (IsPathSeparator(path.back())) {
+        return std::string(path.substr(0, WithoutTrailingSeparators(path, path.size())));
+    }
+    std::size_t cut = path.size();
+    while (cut > root && !IsPathSeparator(path[cut - 1])) {
+        --cut;
+    }
+    return std::string(path.substr(0, WithoutTrailingSeparators(path, cut)));
+}
+
+std::string FileName(std::string_view path) {
+    const std::size_t root = PathRootLength(path);
+    std::size_t start = path.size();
+    while (start > root && !IsPathSeparator(path[start - 1])) {
+        --start;
+    }
+    return std::string(path.substr(start));
+}
+
+std::string NormalPath(std::string_view path) {
+    const std::size_t root = PathRootLength(path);
+    std::string normal(path.substr(0, root));
+    for (char& c : normal) {
+        c = IsPathSeparator(c) ? PathSeparator() : c;
+    }
+    std::vector<std::string_view> parts;
+    for (std::size_t at = root; at < path.size();) {
+        std::size_t end = at;
+        while (end < path.size() && !IsPathSeparator(path[end])) {
+            ++end;
+        }
+        const std::string_view part = path.substr(at, end - at);
+        if (part == ".." && !parts.empty() && parts.back() != "..") {
+            parts.pop_back();
+        } else if (part == ".." && parts.empty() && root > 0) {
+            // Above the root is the root.
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        normal += (i == 0 ? "" : std::string(1, PathSeparator()));
+        normal += parts[i];
+    }
+    return normal.empty() && !path.empty() ? "." : normal;
+}
+
+bool ReadWholeFile(const std::string& file, std::size_t limit, std::string& content,
                    std::string& error) {
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(file, code)) {
-        error = code ? Describe(code) : "not a file";
+    const EntryStatus status = Status(file);
+    if (status.kind != EntryKind::File) {
+        error = status.reason.empty() ? "not a file" : status.reason;
         return false;
     }
-    const std::uintmax_t size = std::filesystem::file_size(file, code);
-    if (code) {
-        error = Describe(code);
-        return false;
+    std::string reason;
+    switch (ReadFileUpTo(file, limit, content, reason)) {
+        case ReadOutcome::Read:
+            return true;
+        case ReadOutcome::SizeUnknown:
+            error = reason;
+            return false;
+        case ReadOutcome::TooLarge:
+            error = "larger than " + std::to_string(limit) + " bytes";
+            return false;
+        case ReadOutcome::CannotOpen:
+            error = "cannot be opened for reading";
+            return false;
+        case ReadOutcome::ReadFailed:
+            break;
     }
-    if (size > limit) {
-        error = "larger than " + std::to_string(limit) + " bytes";
-        return false;
-    }
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        error = "cannot be opened for reading";
-        return false;
-    }
-    content.assign(static_cast<std::size_t>(size), '\0');
-    stream.read(content.data(), static_cast<std::streamsize>(content.size()));
-    // A file that shrank meanwhile is read as far as it goes.
-    content.resize(static_cast<std::size_t>(stream.gcount()));
-    if (stream.bad()) {
-        error = "could not be read";
-        return false;
-    }
-    return true;
+    error = "could not be read";
+    return false;
 }
 
 }  // namespace drovana::installer

@@ -1,21 +1,30 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
+// Paths as UTF-8 texts (the encoding of Steam's files and of our output on every system), taken
+// apart and joined as the system does (FileAccess.h: its separators and roots).
 namespace drovana::installer {
 
-// Paths to and from UTF-8, the encoding of Steam's files and of our output on every system.
-std::filesystem::path PathFromUtf8(std::string_view text);
-std::string Utf8(const std::filesystem::path& path);
+// `folder` and `name` with the system's separator between them (none after one that is there);
+// `name` is relative and kept as written.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+// The path without its last part: "/a/b" gives "/a", "/a" gives "/", "a" gives "", "a/b/" gives
+// "a/b"; a root stays itself.
+std::string ParentPath(std::string_view path);
+
+// The last part: "b" of "/a/b", "" of "/a/b/".
+std::string FileName(std::string_view path);
+
+// The path with "." and "x/.." taken out, repeated and trailing separators dropped and the
+// system's separator between the parts.
+std::string NormalPath(std::string_view path);
 
 // Reads a whole file of at most `limit` bytes; false with a message in `error` otherwise.
-bool ReadWholeFile(const std::filesystem::path& file, std::size_t limit, std::string& content,
+bool ReadWholeFile(const std::string& file, std::size_t limit, std::string& content,
                    std::string& error);
-
-// The system's message for an error code, as one line.
-std::string Describe(const std::error_code& error);
 
 }  // namespace drovana::installer

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <optional>
-#include <ostream>
-#include <system_error>
 
+#include "FileAccess.h"
 #include "Paths.h"
 
 namespace drovana::installer {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -139,10 +136,10 @@ std::vector<const Game*> WantedGames(const Options& options) {
     return games;
 }
 
-std::string Joined(const std::vector<fs::path>& paths) {
+std::string Joined(const std::vector<std::string>& paths) {
     std::string text;
-    for (const fs::path& path : paths) {
-        text += (text.empty() ? "" : ", ") + Utf8(path);
+    for (const std::string& path : paths) {
+        text += (text.empty() ? "" : ", ") + path;
     }
     return text.empty() ? "none" : text;
 }
@@ -157,8 +154,7 @@ struct GameOutcome {
 
 class Command {
 public:
-    Command(const Options& options, const InstallerSetup& setup, std::ostream& out,
-            std::ostream& err)
+    Command(const Options& options, const InstallerSetup& setup, TextSink& out, TextSink& err)
         : options_(options), setup_(setup), out_(out), err_(err) {}
 
     int Run() {
@@ -235,23 +231,22 @@ private:
     }
 
     bool FindGameAtPath(std::vector<FoundGame>& games) {
-        const fs::path folder = PathFromUtf8(*options_.path);
+        const std::string& folder = *options_.path;
         const Game* game = IdentifyGameFolder(folder);
         if (game == nullptr) {
-            std::error_code error;
             const std::string why =
-                fs::is_directory(folder, error)
+                installer::Status(folder).kind == EntryKind::Folder
                     ? "it has neither bin/linux_x64/eurotrucks2 or amtrucks nor "
                       "bin/win_x64/eurotrucks2.exe or amtrucks.exe"
                     : "there is no such folder";
-            Error(Utf8(folder) +
+            Error(folder +
                   " is not a game folder of Euro Truck Simulator 2 or American "
                   "Truck Simulator: " +
                   why);
             return false;
         }
         if (options_.game != "all" && options_.game != game->id) {
-            Error(Utf8(folder) + " holds " + std::string(game->name) + ", not the game --game " +
+            Error(folder + " holds " + std::string(game->name) + ", not the game --game " +
                   options_.game + " names");
             return false;
         }
@@ -260,7 +255,7 @@ private:
     }
 
     void GameHeading(const FoundGame& game) {
-        out_ << game.game->name << ": " << Utf8(game.folder) << '\n';
+        out_ << game.game->name << ": " << game.folder << '\n';
     }
 
     // Only the Windows game is in the folder: it has no use for the .so.
@@ -287,7 +282,7 @@ private:
             return;
         }
         if (!game.protonPrefix.empty()) {
-            out_ << "  Proton: this game has a Proton prefix (" << Utf8(game.protonPrefix)
+            out_ << "  Proton: this game has a Proton prefix (" << game.protonPrefix
                  << "). Run under Proton, the Windows game loads drovana-telemetry.dll, which "
                     "publishes to this Drovana as well: start Drovana from the menu and play.\n";
         } else if (WindowsOnly(game)) {
@@ -299,11 +294,10 @@ private:
 
     // The files this Drovana has to install: a game is complete without the others.
     std::vector<const PluginFile*> ShippedFiles() const {
-        std::error_code error;
-        for (const fs::path& folder : setup_.pluginFolders) {
+        for (const std::string& folder : setup_.pluginFolders) {
             std::vector<const PluginFile*> shipped;
             for (const PluginFile* file : setup_.neededFiles) {
-                if (fs::is_regular_file(folder / PathFromUtf8(file->name), error)) {
+                if (installer::Status(JoinPath(folder, file->name)).kind == EntryKind::File) {
                     shipped.push_back(file);
                 }
             }
@@ -372,24 +366,24 @@ private:
             return nullptr;
         }
         // update prints only what it changed: its note goes with the warnings.
-        std::ostream& note = Quiet() ? err_ : out_;
+        TextSink& note = Quiet() ? err_ : out_;
         return setup_.lockGameFolder(game.folder, [&] {
             note << "  another drovana-plugin is changing " << game.game->name
-                 << "; waiting until it has finished\n"
-                 << std::flush;
+                 << "; waiting until it has finished\n";
+            note.Flush();
         });
     }
 
     // How to get past a folder that refused the change.
     std::string FixFor(const FoundGame& game, const FolderResult& result) const {
         const std::string again =
-            "drovana-plugin " + options_.command + " --path '" + Utf8(game.folder) + "'";
+            "drovana-plugin " + options_.command + " --path '" + game.folder + "'";
         const std::string owner =
             setup_.ownerOf && !result.failedIn.empty() ? setup_.ownerOf(result.failedIn) : "";
         if (owner.empty()) {
             return "mend the cause above, then run: " + again;
         }
-        const std::string folder = "'" + Utf8(result.failedIn) + "'";
+        const std::string folder = "'" + result.failedIn + "'";
         if (owner == setup_.user) {
             return folder + " is yours: make it writable (chmod u+w " + folder +
                    ") or free some space, then run: " + again;
@@ -404,7 +398,7 @@ private:
             if (result.ok) {
                 out_ << "  " << line << '\n';
             } else {
-                Error(std::string(game.game->name) + " in " + Utf8(game.folder) + ": " + line);
+                Error(std::string(game.game->name) + " in " + game.folder + ": " + line);
             }
         }
         out_ << '\n';
@@ -448,11 +442,10 @@ private:
     }
 
     bool FindSources(std::vector<PluginSource>& sources) {
-        std::error_code error;
-        for (const fs::path& folder : setup_.pluginFolders) {
+        for (const std::string& folder : setup_.pluginFolders) {
             for (const PluginFile* file : setup_.neededFiles) {
-                const fs::path path = folder / PathFromUtf8(file->name);
-                if (fs::is_regular_file(path, error)) {
+                const std::string path = JoinPath(folder, file->name);
+                if (installer::Status(path).kind == EntryKind::File) {
                     sources.push_back({file, path, {}});
                 }
             }
@@ -465,17 +458,17 @@ private:
         return false;
     }
 
-    bool CheckSources(std::vector<PluginSource>& sources, const fs::path& folder) {
+    bool CheckSources(std::vector<PluginSource>& sources, const std::string& folder) {
         for (PluginSource& source : sources) {
             std::string bytes;
             std::string error;
             if (!ReadWholeFile(source.path, std::size_t{64} << 20, bytes, error)) {
-                Error(Utf8(source.path) + ": " + error);
+                Error(source.path + ": " + error);
                 return false;
             }
             source.version = FindVersionMark(bytes);
             if (source.version.empty()) {
-                Error(Utf8(source.path) + " is not Drovana's plugin (no version mark)");
+                Error(source.path + " is not Drovana's plugin (no version mark)");
                 return false;
             }
         }
@@ -483,8 +476,8 @@ private:
             const bool have = std::any_of(sources.begin(), sources.end(),
                                           [&](const PluginSource& s) { return s.file == file; });
             if (!have && !Quiet()) {
-                Error("warning: this Drovana has no " + std::string(file->name) + " (in " +
-                      Utf8(folder) + "), so " + std::string(file->loadedBy) + " gets no plugin");
+                Error("warning: this Drovana has no " + std::string(file->name) + " (in " + folder +
+                      "), so " + std::string(file->loadedBy) + " gets no plugin");
             }
         }
         return true;
@@ -581,15 +574,15 @@ private:
 
     const Options& options_;
     const InstallerSetup& setup_;
-    std::ostream& out_;
-    std::ostream& err_;
+    TextSink& out_;
+    TextSink& err_;
     std::vector<GameOutcome> notFound_;
 };
 
 }  // namespace
 
 int RunPluginCommand(const std::vector<std::string>& arguments, const InstallerSetup& setup,
-                     std::ostream& out, std::ostream& err) {
+                     TextSink& out, TextSink& err) {
     Options options;
     if (std::optional<UsageError> error = ParseArguments(arguments, options)) {
         err << kProgram << ": " << error->message << "\nTry 'drovana-plugin --help'.\n";

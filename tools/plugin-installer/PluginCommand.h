@@ -1,14 +1,13 @@
 #pragma once
 
-#include <filesystem>
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "PluginFiles.h"
 #include "SteamLibraries.h"
+#include "TextSink.h"
 
 namespace drovana::installer {
 
@@ -30,17 +29,17 @@ public:
 // (the first folder holding one of them is used) and which of them this system's games need.
 struct InstallerSetup {
     std::vector<SteamRoot> steamRoots;
-    std::vector<std::filesystem::path> pluginFolders;
+    std::vector<std::string> pluginFolders;
     std::vector<const PluginFile*> neededFiles;
     std::string version;
     // Takes the lock of a game folder, calling `waiting` first when another drovana-plugin holds
     // it; null when there is none to take. Changes of one game folder never overlap.
-    std::function<std::unique_ptr<FolderLock>(const std::filesystem::path& folder,
+    std::function<std::unique_ptr<FolderLock>(const std::string& folder,
                                               const std::function<void()>& waiting)>
         lockGameFolder;
     // The user who owns a path, and the user running the command: names for the fix of a folder
     // that refused a change. Empty when unknown.
-    std::function<std::string(const std::filesystem::path&)> ownerOf;
+    std::function<std::string(const std::string&)> ownerOf;
     std::string user;
     // Linux: a game's Proton prefix and a Windows-only game folder are told apart.
     bool linuxHost = false;
@@ -49,6 +48,6 @@ struct InstallerSetup {
 // drovana-plugin status|install|update|remove [--game ets2|ats|all] [--path GAME_FOLDER],
 // --help, --version. Reports go to `out`, errors and warnings to `err`; returns the exit status.
 int RunPluginCommand(const std::vector<std::string>& arguments, const InstallerSetup& setup,
-                     std::ostream& out, std::ostream& err);
+                     TextSink& out, TextSink& err);
 
 }  // namespace drovana::installer

@@ -1,16 +1,13 @@
 #include "PluginFiles.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
 #include <random>
-#include <system_error>
+#include <utility>
 
+#include "FileAccess.h"
 #include "Paths.h"
 
 namespace drovana::installer {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -37,7 +34,7 @@ std::string TemporaryPrefix(const PluginFile& file) {
     return "." + std::string(file.name) + ".";
 }
 
-fs::path NewTemporaryName(const fs::path& folder, const PluginFile& file) {
+std::string NewTemporaryName(const std::string& folder, const PluginFile& file) {
     std::random_device random;
     std::uniform_int_distribution<unsigned> digits(0, 0xFFFFFF);
     constexpr std::string_view hex = "0123456789abcdef";
@@ -45,53 +42,49 @@ fs::path NewTemporaryName(const fs::path& folder, const PluginFile& file) {
     for (unsigned value = digits(random), n = 0; n < 6; ++n, value >>= 4) {
         suffix += hex[value & 0xF];
     }
-    return folder / PathFromUtf8(TemporaryPrefix(file) + suffix + ".tmp");
+    return JoinPath(folder, TemporaryPrefix(file) + suffix + ".tmp");
 }
 
 // Temporaries left by an install that was killed half way.
-void RemoveStaleTemporaries(const fs::path& folder, const PluginFile& file) {
-    std::error_code error;
+void RemoveStaleTemporaries(const std::string& folder, const PluginFile& file) {
+    std::vector<std::string> names;
+    std::string ignored;
+    ListFolder(folder, names, ignored);
     const std::string prefix = TemporaryPrefix(file);
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = Utf8(it->path().filename());
+    for (const std::string& name : names) {
         if (name.size() > prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(".tmp")) {
-            std::error_code ignored;
-            fs::remove(it->path(), ignored);
+            RemovePath(JoinPath(folder, name), ignored);
         }
     }
 }
 
-bool WriteWholeFile(const fs::path& file, const std::string& bytes, std::string& error) {
-    errno = 0;
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    if (!stream) {
+bool WriteWholeFile(const std::string& file, const std::string& bytes, std::string& error) {
+    WriteFailure failure;
+    if (WriteNewFile(file, bytes, failure)) {
+        return true;
+    }
+    if (!failure.opening) {
+        error = "writing failed (disk full?)";
+    } else {
         error = "cannot write there";
-        if (errno != 0) {
-            error += ": " + Describe(std::error_code(errno, std::generic_category()));
+        if (!failure.reason.empty()) {
+            error += ": " + failure.reason;
         }
-        return false;
     }
-    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    stream.flush();
-    if (!stream) {
-        error = "writing failed (disk full?)";
-        return false;
-    }
-    stream.close();
-    if (!stream) {
-        error = "writing failed (disk full?)";
-        return false;
-    }
-    return true;
+    return false;
+}
+
+bool Exists(const std::string& path) {
+    const EntryKind kind = Status(path).kind;
+    return kind != EntryKind::Missing && kind != EntryKind::Unknown;
 }
 
 // The folders that creating `folder` would make, the deepest first.
-std::vector<fs::path> MissingFolders(const fs::path& folder) {
-    std::vector<fs::path> missing;
-    std::error_code error;
-    for (fs::path p = folder; !p.empty() && !fs::exists(p, error); p = p.parent_path()) {
+std::vector<std::string> MissingFolders(const std::string& folder) {
+    std::vector<std::string> missing;
+    for (std::string p = folder; !p.empty() && !Exists(p); p = ParentPath(p)) {
         missing.push_back(p);
-        if (p == p.parent_path()) {
+        if (p == ParentPath(p)) {
             break;
         }
     }
@@ -100,8 +93,8 @@ std::vector<fs::path> MissingFolders(const fs::path& folder) {
 
 struct Staged {
     const PluginSource* source = nullptr;
-    fs::path target;
-    fs::path temporary;
+    std::string target;
+    std::string temporary;
     std::string oldVersion;
     bool replaces = false;
     bool renamed = false;
@@ -109,8 +102,8 @@ struct Staged {
 
 class Installation {
 public:
-    Installation(const fs::path& gameFolder, const std::vector<PluginSource>& sources)
-        : game_(gameFolder), sources_(sources) {}
+    Installation(std::string gameFolder, const std::vector<PluginSource>& sources)
+        : game_(std::move(gameFolder)), sources_(sources) {}
 
     FolderResult Run() {
         for (const PluginSource& source : sources_) {
@@ -120,12 +113,12 @@ public:
             }
         }
         for (Staged& staged : staged_) {
-            std::error_code error;
-            fs::rename(staged.temporary, staged.target, error);
-            if (error) {
+            MoveFailure failure;
+            if (!RenamePath(staged.temporary, staged.target, failure)) {
                 Fail(RelativeName(*staged.source->file),
-                     "could not be put in place: " + Describe(error) + InUseHint(error),
-                     staged.target.parent_path());
+                     "could not be put in place: " + failure.reason +
+                         (failure.refusedOrBusy ? " (is the game running?)" : ""),
+                     ParentPath(staged.target));
                 Undo();
                 return Failed();
             }
@@ -139,7 +132,7 @@ public:
     }
 
 private:
-    bool Fail(const std::string& what, const std::string& why, const fs::path& where) {
+    bool Fail(const std::string& what, const std::string& why, const std::string& where) {
         error_ = what + ": " + why;
         failedIn_ = where;
         return false;
@@ -163,44 +156,36 @@ private:
                             failedIn_};
     }
 
-    // A file the running game holds open cannot be replaced on Windows.
-    static std::string InUseHint(const std::error_code& error) {
-        return error == std::errc::permission_denied || error == std::errc::device_or_resource_busy
-                   ? " (is the game running?)"
-                   : "";
-    }
-
     bool Stage(const PluginSource& source) {
         const std::string name = RelativeName(*source.file);
         std::string bytes;
         std::string error;
         if (!ReadWholeFile(source.path, kMaxPluginBytes, bytes, error)) {
-            return Fail(Utf8(source.path), error, source.path.parent_path());
+            return Fail(source.path, error, ParentPath(source.path));
         }
-        const fs::path folder = game_ / PathFromUtf8(source.file->folder);
-        std::vector<fs::path> missing = MissingFolders(folder);
-        std::error_code code;
-        fs::create_directories(folder, code);
+        const std::string folder = JoinPath(game_, source.file->folder);
+        std::vector<std::string> missing = MissingFolders(folder);
+        std::string reason;
+        const bool created = CreateFolders(folder, reason);
         created_.insert(created_.end(), missing.begin(), missing.end());
-        if (code || !fs::is_directory(folder, code)) {
-            const fs::path refusing = missing.empty() ? folder : missing.back().parent_path();
+        if (!created || Status(folder).kind != EntryKind::Folder) {
+            const std::string refusing = missing.empty() ? folder : ParentPath(missing.back());
             return Fail(std::string(source.file->folder),
-                        code ? Describe(code) : std::string("is not a folder"), refusing);
+                        created ? std::string("is not a folder") : reason, refusing);
         }
         RemoveStaleTemporaries(folder, *source.file);
         Staged staged;
         staged.source = &source;
-        staged.target = folder / PathFromUtf8(source.file->name);
+        staged.target = JoinPath(folder, source.file->name);
         staged.temporary = NewTemporaryName(folder, *source.file);
         const InstalledPlugin old = InspectPlugin(game_, *source.file);
         staged.replaces = old.present;
         staged.oldVersion = old.version;
-        if (fs::is_directory(staged.target, code)) {
+        if (Status(staged.target).kind == EntryKind::Folder) {
             return Fail(name, "is a folder; remove it first", folder);
         }
         if (!WriteWholeFile(staged.temporary, bytes, error)) {
-            std::error_code ignored;
-            fs::remove(staged.temporary, ignored);
+            RemovePath(staged.temporary, reason);
             return Fail(name, error, folder);
         }
         staged_.push_back(staged);
@@ -210,16 +195,16 @@ private:
     // Back to the state before: temporaries and files that did not exist go; a replaced older
     // copy cannot come back, but what is in its place is a whole copy of ours.
     void Undo() {
-        std::error_code ignored;
+        std::string ignored;
         for (const Staged& staged : staged_) {
             if (!staged.renamed) {
-                fs::remove(staged.temporary, ignored);
+                RemovePath(staged.temporary, ignored);
             } else if (!staged.replaces) {
-                fs::remove(staged.target, ignored);
+                RemovePath(staged.target, ignored);
             }
         }
-        for (const fs::path& folder : created_) {
-            fs::remove(folder, ignored);  // only when empty
+        for (const std::string& folder : created_) {
+            RemovePath(folder, ignored);  // only when empty
         }
     }
 
@@ -237,12 +222,12 @@ private:
         return name + ": replaced " + old + " with version " + version;
     }
 
-    fs::path game_;
+    std::string game_;
     const std::vector<PluginSource>& sources_;
     std::vector<Staged> staged_;
-    std::vector<fs::path> created_;
+    std::vector<std::string> created_;
     std::string error_;
-    fs::path failedIn_;
+    std::string failedIn_;
 };
 
 }  // namespace
@@ -251,8 +236,8 @@ const std::array<PluginFile, 2>& OurPluginFiles() {
     return kPluginFiles;
 }
 
-fs::path PluginPath(const fs::path& gameFolder, const PluginFile& file) {
-    return gameFolder / PathFromUtf8(file.folder) / PathFromUtf8(file.name);
+std::string PluginPath(const std::string& gameFolder, const PluginFile& file) {
+    return JoinPath(JoinPath(gameFolder, file.folder), file.name);
 }
 
 bool IsOlderVersion(std::string_view a, std::string_view b) {
@@ -308,17 +293,16 @@ std::string FindVersionMark(std::string_view bytes) {
     return {};
 }
 
-InstalledPlugin InspectPlugin(const fs::path& gameFolder, const PluginFile& file) {
+InstalledPlugin InspectPlugin(const std::string& gameFolder, const PluginFile& file) {
     InstalledPlugin installed;
     installed.file = &file;
-    const fs::path path = PluginPath(gameFolder, file);
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
-    if (!fs::status_known(status)) {
-        installed.unknownBecause = Describe(error);
+    const std::string path = PluginPath(gameFolder, file);
+    const EntryStatus status = LinkStatus(path);
+    if (status.kind == EntryKind::Unknown) {
+        installed.unknownBecause = status.reason;
         return installed;
     }
-    installed.present = fs::exists(status);
+    installed.present = status.kind != EntryKind::Missing;
     if (!installed.present) {
         return installed;
     }
@@ -331,40 +315,40 @@ InstalledPlugin InspectPlugin(const fs::path& gameFolder, const PluginFile& file
     return installed;
 }
 
-FolderResult InstallPlugins(const fs::path& gameFolder, const std::vector<PluginSource>& sources) {
+FolderResult InstallPlugins(const std::string& gameFolder,
+                            const std::vector<PluginSource>& sources) {
     return Installation(gameFolder, sources).Run();
 }
 
-FolderResult RemovePlugins(const fs::path& gameFolder) {
+FolderResult RemovePlugins(const std::string& gameFolder) {
     FolderResult result;
     for (const PluginFile& file : kPluginFiles) {
-        const fs::path folder = gameFolder / PathFromUtf8(file.folder);
+        const std::string folder = JoinPath(gameFolder, file.folder);
         RemoveStaleTemporaries(folder, file);
-        const fs::path path = folder / PathFromUtf8(file.name);
-        std::error_code error;
-        const fs::file_status status = fs::symlink_status(path, error);
-        if (!fs::status_known(status)) {
+        const std::string path = JoinPath(folder, file.name);
+        const EntryStatus status = LinkStatus(path);
+        if (status.kind == EntryKind::Unknown) {
             result.ok = false;
             result.lines.push_back(
-                std::string(file.folder) + " is there, but cannot be searched (" + Describe(error) +
+                std::string(file.folder) + " is there, but cannot be searched (" + status.reason +
                 "), so whether " + std::string(file.name) + " is in it cannot be told; left alone");
             result.failedIn = folder;
             continue;
         }
-        if (!fs::exists(status)) {
+        if (status.kind == EntryKind::Missing) {
             result.lines.push_back(RelativeName(file) + ": not installed");
             continue;
         }
-        if (fs::is_directory(fs::symlink_status(path, error))) {
+        if (LinkStatus(path).kind == EntryKind::Folder) {
             result.ok = false;
             result.lines.push_back(RelativeName(file) +
                                    ": is a folder, not our plugin; left alone");
             continue;
         }
-        if (!fs::remove(path, error)) {
+        std::string reason;
+        if (!RemovePath(path, reason)) {
             result.ok = false;
-            result.lines.push_back(RelativeName(file) +
-                                   ": could not be removed: " + Describe(error));
+            result.lines.push_back(RelativeName(file) + ": could not be removed: " + reason);
             result.failedIn = folder;
             continue;
         }

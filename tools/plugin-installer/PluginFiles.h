@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +18,7 @@ struct PluginFile {
 // (also under Proton).
 const std::array<PluginFile, 2>& OurPluginFiles();
 
-std::filesystem::path PluginPath(const std::filesystem::path& gameFolder, const PluginFile& file);
+std::string PluginPath(const std::string& gameFolder, const PluginFile& file);
 
 // The version our plugin carries as "drovana-telemetry-version: <version>" in its bytes; empty
 // when there is no such mark.
@@ -39,27 +38,27 @@ struct InstalledPlugin {
     std::string unknownBecause;
 };
 
-InstalledPlugin InspectPlugin(const std::filesystem::path& gameFolder, const PluginFile& file);
+InstalledPlugin InspectPlugin(const std::string& gameFolder, const PluginFile& file);
 
 struct PluginSource {
     const PluginFile* file = nullptr;
-    std::filesystem::path path;
+    std::string path;
     std::string version;
 };
 
 struct FolderResult {
     bool ok = true;
     std::vector<std::string> lines;  // what was done, one line per file, or what went wrong
-    std::filesystem::path failedIn;  // the folder in which the failing step was refused
+    std::string failedIn;            // the folder in which the failing step was refused
 };
 
 // Copies each source into the game folder: every new file is written beside its final name
 // first, then all are renamed into place, so a failure leaves the game as it was (an older copy
 // stays until its replacement is complete). Touches no file but ours.
-FolderResult InstallPlugins(const std::filesystem::path& gameFolder,
+FolderResult InstallPlugins(const std::string& gameFolder,
                             const std::vector<PluginSource>& sources);
 
 // Removes our plugin files from the game folder, and nothing else.
-FolderResult RemovePlugins(const std::filesystem::path& gameFolder);
+FolderResult RemovePlugins(const std::string& gameFolder);
 
 }  // namespace drovana::installer

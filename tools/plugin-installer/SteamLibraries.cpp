@@ -1,14 +1,13 @@
 #include "SteamLibraries.h"
 
 #include <algorithm>
-#include <system_error>
+#include <initializer_list>
 
+#include "FileAccess.h"
 #include "KeyValues.h"
 #include "Paths.h"
 
 namespace drovana::installer {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -19,25 +18,25 @@ constexpr std::array<Game, 2> kGames{{
     {"ats", "American Truck Simulator", "270880", "amtrucks", "amtrucks.exe"},
 }};
 
-bool IsFile(const fs::path& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error);
+bool IsFile(const std::string& path) {
+    return Status(path).kind == EntryKind::File;
 }
 
-bool IsFolder(const fs::path& path) {
-    std::error_code error;
-    return fs::is_directory(path, error);
+bool IsFolder(const std::string& path) {
+    return Status(path).kind == EntryKind::Folder;
 }
 
-// The same folder reached twice (~/.steam/steam is usually a link to ~/.local/share/Steam).
-fs::path Identity(const fs::path& path) {
-    std::error_code error;
-    fs::path canonical = fs::weakly_canonical(path, error);
-    return error ? path.lexically_normal() : canonical;
+// A path below `folder`, one part after the other ("steamapps", "common").
+std::string Below(std::string folder, std::initializer_list<std::string_view> parts) {
+    for (const std::string_view part : parts) {
+        folder = JoinPath(folder, part);
+    }
+    return folder;
 }
 
 struct Library {
-    fs::path path;
+    std::string path;  // its Identity: the same folder reached twice (~/.steam/steam is usually
+                       // a link to ~/.local/share/Steam) is one library
     SteamKind kind;
 };
 
@@ -46,12 +45,12 @@ public:
     explicit Search(const std::vector<const Game*>& wanted) : wanted_(wanted) {}
 
     void AddRoot(const SteamRoot& root) {
-        if (!IsFolder(root.path / "steamapps") || !AddLibrary(root.path, root.kind)) {
+        if (!IsFolder(JoinPath(root.path, "steamapps")) || !AddLibrary(root.path, root.kind)) {
             return;
         }
-        for (const fs::path& path :
-             LibrariesListedIn(root.path / "steamapps" / "libraryfolders.vdf")) {
-            if (IsFolder(path / "steamapps")) {
+        for (const std::string& path :
+             LibrariesListedIn(Below(root.path, {"steamapps", "libraryfolders.vdf"}))) {
+            if (IsFolder(JoinPath(path, "steamapps"))) {
                 AddLibrary(path, root.kind);
             } else {
                 AddMissingLibrary(path);
@@ -62,8 +61,8 @@ public:
     SteamSearch Take() { return std::move(result_); }
 
 private:
-    bool AddLibrary(const fs::path& path, SteamKind kind) {
-        const fs::path identity = Identity(path);
+    bool AddLibrary(const std::string& path, SteamKind kind) {
+        const std::string identity = Identity(path);
         const auto seen = std::find_if(libraries_.begin(), libraries_.end(),
                                        [&](const Library& l) { return l.path == identity; });
         if (seen != libraries_.end()) {
@@ -77,9 +76,9 @@ private:
         return true;
     }
 
-    void AddMissingLibrary(const fs::path& path) {
-        const fs::path identity = Identity(path);
-        std::vector<fs::path>& missing = result_.missingLibraries;
+    void AddMissingLibrary(const std::string& path) {
+        const std::string identity = Identity(path);
+        std::vector<std::string>& missing = result_.missingLibraries;
         const bool seen = std::any_of(libraries_.begin(), libraries_.end(),
                                       [&](const Library& l) { return l.path == identity; }) ||
                           std::find(missing.begin(), missing.end(), path) != missing.end();
@@ -88,16 +87,16 @@ private:
         }
     }
 
-    bool ReadDocument(const fs::path& file, KeyValueDocument& document) {
+    bool ReadDocument(const std::string& file, KeyValueDocument& document) {
         std::string text;
         std::string error;
         if (!ReadWholeFile(file, kMaxSteamFileBytes, text, error)) {
-            result_.warnings.push_back(Utf8(file) + ": " + error + "; skipped");
+            result_.warnings.push_back(file + ": " + error + "; skipped");
             return false;
         }
         document = ParseKeyValues(text);
         if (!document.error.empty()) {
-            result_.warnings.push_back(Utf8(file) + ": " + document.error +
+            result_.warnings.push_back(file + ": " + document.error +
                                        "; not a file Steam wrote, skipped");
             return false;
         }
@@ -106,15 +105,15 @@ private:
 
     // Both forms Steam has written: "libraryfolders" { "1" { "path" "/x" ... } } and the older
     // "LibraryFolders" { "1" "/x" }.
-    std::vector<fs::path> LibrariesListedIn(const fs::path& file) {
-        std::vector<fs::path> paths;
+    std::vector<std::string> LibrariesListedIn(const std::string& file) {
+        std::vector<std::string> paths;
         KeyValueDocument document;
         if (!IsFile(file) || !ReadDocument(file, document)) {
             return paths;
         }
         const KeyValue* top = FindKey(document.entries, "libraryfolders");
         if (top == nullptr || !top->section) {
-            result_.warnings.push_back(Utf8(file) + ": no \"libraryfolders\" section; skipped");
+            result_.warnings.push_back(file + ": no \"libraryfolders\" section; skipped");
             return paths;
         }
         for (const KeyValue& entry : top->children) {
@@ -128,9 +127,9 @@ private:
             if (path == nullptr || path->section) {
                 continue;
             }
-            fs::path library = PathFromUtf8(path->value);
-            if (!library.is_absolute()) {
-                result_.warnings.push_back(Utf8(file) + ": library \"" + path->value +
+            std::string library = path->value;
+            if (!IsAbsolutePath(library)) {
+                result_.warnings.push_back(file + ": library \"" + path->value +
                                            "\" is not an absolute path; skipped");
                 continue;
             }
@@ -146,9 +145,9 @@ private:
                name.find('\0') == std::string_view::npos;
     }
 
-    void FindGameIn(const fs::path& library, SteamKind kind, const Game& game) {
-        const fs::path manifest =
-            library / "steamapps" / PathFromUtf8("appmanifest_" + std::string(game.appId) + ".acf");
+    void FindGameIn(const std::string& library, SteamKind kind, const Game& game) {
+        const std::string manifest =
+            Below(library, {"steamapps", "appmanifest_" + std::string(game.appId) + ".acf"});
         KeyValueDocument document;
         if (!IsFile(manifest) || !ReadDocument(manifest, document)) {
             return;
@@ -157,18 +156,17 @@ private:
         const KeyValue* installDir =
             state != nullptr && state->section ? FindKey(state->children, "installdir") : nullptr;
         if (installDir == nullptr || installDir->section) {
-            result_.warnings.push_back(Utf8(manifest) + ": no \"installdir\"; skipped");
+            result_.warnings.push_back(manifest + ": no \"installdir\"; skipped");
             return;
         }
         if (!IsPlainFolderName(installDir->value)) {
-            result_.warnings.push_back(Utf8(manifest) + ": \"installdir\" \"" + installDir->value +
+            result_.warnings.push_back(manifest + ": \"installdir\" \"" + installDir->value +
                                        "\" is not a folder name; skipped");
             return;
         }
-        const fs::path folder = library / "steamapps" / "common" / PathFromUtf8(installDir->value);
+        const std::string folder = Below(library, {"steamapps", "common", installDir->value});
         if (IdentifyGameFolder(folder) != &game) {
-            result_.warnings.push_back(std::string(game.name) + ": Steam lists it in " +
-                                       Utf8(folder) +
+            result_.warnings.push_back(std::string(game.name) + ": Steam lists it in " + folder +
                                        ", but the game is not there (not downloaded yet?)");
             return;
         }
@@ -197,17 +195,17 @@ const Game* FindGame(std::string_view id) {
 
 namespace {
 
-bool HasNativeBuild(const fs::path& folder, const Game& game) {
-    return IsFile(folder / "bin" / "linux_x64" / PathFromUtf8(game.linuxExecutable));
+bool HasNativeBuild(const std::string& folder, const Game& game) {
+    return IsFile(Below(folder, {"bin", "linux_x64", game.linuxExecutable}));
 }
 
-bool HasWindowsBuild(const fs::path& folder, const Game& game) {
-    return IsFile(folder / "bin" / "win_x64" / PathFromUtf8(game.windowsExecutable));
+bool HasWindowsBuild(const std::string& folder, const Game& game) {
+    return IsFile(Below(folder, {"bin", "win_x64", game.windowsExecutable}));
 }
 
 }  // namespace
 
-const Game* IdentifyGameFolder(const fs::path& folder) {
+const Game* IdentifyGameFolder(const std::string& folder) {
     for (const Game& game : kGames) {
         if (HasNativeBuild(folder, game) || HasWindowsBuild(folder, game)) {
             return &game;
@@ -216,21 +214,17 @@ const Game* IdentifyGameFolder(const fs::path& folder) {
     return nullptr;
 }
 
-FoundGame DescribeGameFolder(const Game& game, const fs::path& folder, SteamKind kind) {
+FoundGame DescribeGameFolder(const Game& game, const std::string& folder, SteamKind kind) {
     FoundGame found;
     found.game = &game;
     found.folder = folder;
     found.kind = kind;
     found.nativeBuild = HasNativeBuild(folder, game);
     found.windowsBuild = HasWindowsBuild(folder, game);
-    fs::path normal = folder.lexically_normal();
-    if (!normal.has_filename()) {
-        normal = normal.parent_path();
-    }
-    const fs::path common = normal.parent_path();
-    const fs::path steamapps = common.parent_path();
-    if (common.filename() == "common" && steamapps.filename() == "steamapps") {
-        const fs::path prefix = steamapps / "compatdata" / PathFromUtf8(game.appId) / "pfx";
+    const std::string common = ParentPath(NormalPath(folder));
+    const std::string steamapps = ParentPath(common);
+    if (FileName(common) == "common" && FileName(steamapps) == "steamapps") {
+        const std::string prefix = Below(steamapps, {"compatdata", game.appId, "pfx"});
         if (IsFolder(prefix)) {
             found.protonPrefix = prefix;
         }
@@ -238,24 +232,24 @@ FoundGame DescribeGameFolder(const Game& game, const fs::path& folder, SteamKind
     return found;
 }
 
-std::vector<SteamRoot> LinuxSteamRoots(const fs::path& home, const fs::path& xdgDataHome) {
+std::vector<SteamRoot> LinuxSteamRoots(const std::string& home, const std::string& xdgDataHome) {
     std::vector<SteamRoot> roots;
-    if (xdgDataHome.is_absolute()) {
-        roots.push_back({xdgDataHome / "Steam", SteamKind::Native});
+    if (IsAbsolutePath(xdgDataHome)) {
+        roots.push_back({JoinPath(xdgDataHome, "Steam"), SteamKind::Native});
     }
-    if (!home.is_absolute()) {
+    if (!IsAbsolutePath(home)) {
         return roots;
     }
-    roots.push_back({home / ".local" / "share" / "Steam", SteamKind::Native});
-    roots.push_back({home / ".steam" / "steam", SteamKind::Native});
-    roots.push_back({home / ".steam" / "root", SteamKind::Native});
-    const fs::path flatpak = home / ".var" / "app" / "com.valvesoftware.Steam";
-    roots.push_back({flatpak / ".local" / "share" / "Steam", SteamKind::Flatpak});
-    roots.push_back({flatpak / "data" / "Steam", SteamKind::Flatpak});
-    roots.push_back({flatpak / ".steam" / "steam", SteamKind::Flatpak});
-    const fs::path snap = home / "snap" / "steam" / "common";
-    roots.push_back({snap / ".local" / "share" / "Steam", SteamKind::Snap});
-    roots.push_back({snap / ".steam" / "steam", SteamKind::Snap});
+    roots.push_back({Below(home, {".local", "share", "Steam"}), SteamKind::Native});
+    roots.push_back({Below(home, {".steam", "steam"}), SteamKind::Native});
+    roots.push_back({Below(home, {".steam", "root"}), SteamKind::Native});
+    const std::string flatpak = Below(home, {".var", "app", "com.valvesoftware.Steam"});
+    roots.push_back({Below(flatpak, {".local", "share", "Steam"}), SteamKind::Flatpak});
+    roots.push_back({Below(flatpak, {"data", "Steam"}), SteamKind::Flatpak});
+    roots.push_back({Below(flatpak, {".steam", "steam"}), SteamKind::Flatpak});
+    const std::string snap = Below(home, {"snap", "steam", "common"});
+    roots.push_back({Below(snap, {".local", "share", "Steam"}), SteamKind::Snap});
+    roots.push_back({Below(snap, {".steam", "steam"}), SteamKind::Snap});
     return roots;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,39 +20,38 @@ const Game* FindGame(std::string_view id);
 
 // Which game's folder this is, told by the game's program in bin/linux_x64 or bin/win_x64;
 // null when it is none of ours.
-const Game* IdentifyGameFolder(const std::filesystem::path& folder);
+const Game* IdentifyGameFolder(const std::string& folder);
 
 enum class SteamKind { Native, Flatpak, Snap };
 
 struct SteamRoot {
-    std::filesystem::path path;
+    std::string path;
     SteamKind kind = SteamKind::Native;
 };
 
 // Where Steam lives for this user on Linux: the native folders, then Flatpak's and Snap's.
-std::vector<SteamRoot> LinuxSteamRoots(const std::filesystem::path& home,
-                                       const std::filesystem::path& xdgDataHome);
+std::vector<SteamRoot> LinuxSteamRoots(const std::string& home, const std::string& xdgDataHome);
 
 struct FoundGame {
     const Game* game = nullptr;
-    std::filesystem::path folder;
+    std::string folder;
     SteamKind kind = SteamKind::Native;
     bool nativeBuild = false;   // the Linux program in bin/linux_x64
     bool windowsBuild = false;  // the Windows program in bin/win_x64
     // steamapps/compatdata/<appid>/pfx beside the game's folder, where Steam runs the Windows
     // game under Proton; empty when there is none.
-    std::filesystem::path protonPrefix;
+    std::string protonPrefix;
 };
 
 // What the game's folder holds: which builds of the game, and a Proton prefix when the folder
 // lies in a Steam library (<library>/steamapps/common/<folder>).
-FoundGame DescribeGameFolder(const Game& game, const std::filesystem::path& folder, SteamKind kind);
+FoundGame DescribeGameFolder(const Game& game, const std::string& folder, SteamKind kind);
 
 struct SteamSearch {
     std::vector<FoundGame> games;
-    std::vector<std::filesystem::path> libraries;
+    std::vector<std::string> libraries;
     // Listed in libraryfolders.vdf but not there (a disk not mounted, a library removed).
-    std::vector<std::filesystem::path> missingLibraries;
+    std::vector<std::string> missingLibraries;
     // Files that could not be used, and why; the search goes on without them.
     std::vector<std::string> warnings;
 };

@@ -34,7 +34,7 @@ bool Flock(int descriptor, int operation) {
 
 }  // namespace
 
-std::unique_ptr<FolderLock> LockGameFolder(const std::filesystem::path& folder,
+std::unique_ptr<FolderLock> LockGameFolder(const std::string& folder,
                                            const std::function<void()>& waiting) {
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) {
@@ -67,7 +67,7 @@ std::string UserName(uid_t uid) {
 
 }  // namespace
 
-std::string OwnerOf(const std::filesystem::path& path) {
+std::string OwnerOf(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         return {};

@@ -1,9 +1,9 @@
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <system_error>
 
 #include "GameFolderAccess.h"
+#include "Paths.h"
 #include "PluginCommand.h"
 
 namespace fs = std::filesystem;
@@ -11,25 +11,26 @@ using namespace drovana::installer;
 
 namespace {
 
-fs::path FromEnvironment(const char* name) {
+std::string FromEnvironment(const char* name) {
     const char* value = std::getenv(name);
-    return value == nullptr ? fs::path{} : fs::path(value);
+    return value == nullptr ? std::string() : std::string(value);
 }
 
 // The package keeps the plugin files in /usr/lib/drovana/plugins; a build tree or an unpacked
 // archive has them beside the program. DROVANA_PLUGIN_DIR names another folder.
-std::vector<fs::path> PluginFolders() {
-    std::vector<fs::path> folders;
-    if (fs::path chosen = FromEnvironment("DROVANA_PLUGIN_DIR"); !chosen.empty()) {
+std::vector<std::string> PluginFolders() {
+    std::vector<std::string> folders;
+    if (std::string chosen = FromEnvironment("DROVANA_PLUGIN_DIR"); !chosen.empty()) {
         folders.push_back(chosen);
         return folders;
     }
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
     if (!error) {
-        const fs::path here = program.parent_path();
-        folders.push_back(here.parent_path() / "lib" / "drovana" / "plugins");
-        folders.push_back(here / "plugins");
+        const std::string here = ParentPath(program.string());
+        folders.push_back(
+            JoinPath(JoinPath(JoinPath(ParentPath(here), "lib"), "drovana"), "plugins"));
+        folders.push_back(JoinPath(here, "plugins"));
         folders.push_back(here);
     }
     return folders;
@@ -50,5 +51,7 @@ int main(int argc, char** argv) {
     setup.user = CurrentUser();
     setup.linuxHost = true;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return RunPluginCommand(arguments, setup, std::cout, std::cerr);
+    const int status = RunPluginCommand(arguments, setup, StandardOutput(), StandardError());
+    StandardOutput().Flush();
+    return status;
 }

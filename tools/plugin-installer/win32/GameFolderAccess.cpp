@@ -23,7 +23,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FolderLock> LockGameFolder(const std::filesystem::path&,
+std::unique_ptr<FolderLock> LockGameFolder(const std::string&,
                                            const std::function<void()>& waiting) {
     HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\drovana-plugin");
     if (mutex == nullptr) {
@@ -43,7 +43,7 @@ std::unique_ptr<FolderLock> LockGameFolder(const std::filesystem::path&,
     return std::make_unique<SessionMutex>(mutex);
 }
 
-std::string OwnerOf(const std::filesystem::path&) {
+std::string OwnerOf(const std::string&) {
     return {};
 }
 

@@ -1,17 +1,17 @@
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <array>
 #include <cctype>
-#include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "GameFolderAccess.h"
 #include "Paths.h"
 #include "PluginCommand.h"
+#include "WideText.h"
 
-namespace fs = std::filesystem;
 using namespace drovana::installer;
 
 namespace {
@@ -34,12 +34,15 @@ std::vector<SteamRoot> RegisteredSteamRoots() {
     }
     path.resize(wcsnlen(path.c_str(), path.size()));
     if (!path.empty()) {
-        roots.push_back({fs::path(path).make_preferred(), SteamKind::Native});
+        for (wchar_t& c : path) {
+            c = c == L'/' ? L'\\' : c;
+        }
+        roots.push_back({Utf8(path), SteamKind::Native});
     }
     return roots;
 }
 
-fs::path ProgramFolder() {
+std::string ProgramFolder() {
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
@@ -49,7 +52,7 @@ fs::path ProgramFolder() {
         }
         if (length < name.size()) {
             name.resize(length);
-            return fs::path(name).parent_path();
+            return ParentPath(Utf8(name));
         }
         name.resize(name.size() * 2);
     }
@@ -63,7 +66,7 @@ std::vector<std::string> Utf8Arguments() {
         return arguments;
     }
     for (int i = 1; i < count; ++i) {
-        arguments.push_back(Utf8(fs::path(list[i])));
+        arguments.push_back(Utf8(list[i]));
     }
     LocalFree(list);
     return arguments;
@@ -86,8 +89,32 @@ bool SaysYes(const std::string& answer) {
     return word.empty() || word == "y" || word == "yes";
 }
 
+// The player's answer, up to the end of the line (without it); empty at the input's end.
+std::string ReadLine() {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    std::string line;
+    if (GetConsoleMode(input, &mode)) {
+        std::wstring wide;
+        wchar_t c = 0;
+        DWORD read = 0;
+        while (ReadConsoleW(input, &c, 1, &read, nullptr) && read == 1 && c != L'\n') {
+            wide += c;
+        }
+        return Utf8(wide);
+    }
+    char c = 0;
+    DWORD read = 0;
+    while (ReadFile(input, &c, 1, &read, nullptr) && read == 1 && c != '\n') {
+        line += c;
+    }
+    return line;
+}
+
 void WaitForKey() {
-    std::cout << "\nPress a key to close this window." << std::flush;
+    TextSink& out = StandardOutput();
+    out << "\nPress a key to close this window.";
+    out.Flush();
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     if (GetConsoleMode(input, &mode)) {
@@ -105,31 +132,32 @@ void WaitForKey() {
         DWORD read = 0;
         ReadFile(input, &key, 1, &read, nullptr);
     }
-    std::cout << '\n';
+    out << '\n';
 }
 
 // The double-click flow: what is installed, an offer to install where it is missing, and the
 // window stays until the player has read it.
 int RunByDoubleClick(const InstallerSetup& setup) {
-    std::cout << "Drovana's game plugin, version " << setup.version << "\n\n";
-    int status = RunPluginCommand({"status"}, setup, std::cout, std::cerr);
+    TextSink& out = StandardOutput();
+    TextSink& err = StandardError();
+    out << "Drovana's game plugin, version " << setup.version << "\n\n";
+    int status = RunPluginCommand({"status"}, setup, out, err);
     if (status == kExitNotInstalled) {
-        std::cout << "\nInstall the plugin into these games? [Y/n] " << std::flush;
-        std::string answer;
-        std::getline(std::cin, answer);
-        if (SaysYes(answer)) {
-            std::cout << '\n';
-            status = RunPluginCommand({"install"}, setup, std::cout, std::cerr);
+        out << "\nInstall the plugin into these games? [Y/n] ";
+        out.Flush();
+        if (SaysYes(ReadLine())) {
+            out << '\n';
+            status = RunPluginCommand({"install"}, setup, out, err);
         } else {
-            std::cout << "Nothing installed.\n";
+            out << "Nothing installed.\n";
         }
     } else if (status == kExitOk) {
-        std::cout << "Every game found has this Drovana's plugin.\n";
+        out << "Every game found has this Drovana's plugin.\n";
     }
     if (status == kExitFailed) {
-        std::cout << "\nFor a game outside Steam, open a command prompt in this folder and run\n"
-                     "  drovana-plugin install --path \"D:\\Games\\Euro Truck Simulator 2\"\n"
-                     "(drovana-plugin --help lists the commands).\n";
+        out << "\nFor a game outside Steam, open a command prompt in this folder and run\n"
+               "  drovana-plugin install --path \"D:\\Games\\Euro Truck Simulator 2\"\n"
+               "(drovana-plugin --help lists the commands).\n";
     }
     WaitForKey();
     return status;
@@ -142,8 +170,8 @@ int main() {
     SetConsoleOutputCP(CP_UTF8);
     InstallerSetup setup;
     setup.steamRoots = RegisteredSteamRoots();
-    const fs::path here = ProgramFolder();
-    setup.pluginFolders = {here, here / "plugins"};
+    const std::string here = ProgramFolder();
+    setup.pluginFolders = {here, JoinPath(here, "plugins")};
     // The Windows games load only the .dll.
     setup.neededFiles.push_back(&OurPluginFiles()[1]);
     setup.version = DROVANA_VERSION;
@@ -152,5 +180,5 @@ int main() {
     if (arguments.empty() && OwnsItsConsole()) {
         return RunByDoubleClick(setup);
     }
-    return RunPluginCommand(arguments, setup, std::cout, std::cerr);
+    return RunPluginCommand(arguments, setup, StandardOutput(), StandardError());
 }
