@@ -3,7 +3,7 @@
 # same code.
 set(DROVANA_DEBIAN_SOURCES /usr/local/src/drovana CACHE PATH
     "Where scripts/fetch-debian-sources.sh unpacked cpp-httplib and qr-code-generator")
-foreach(file cpp-httplib/httplib.h qr-code-generator/cpp/qrcodegen.cpp)
+foreach(file cpp-httplib/httplib.h qr-code-generator/c/qrcodegen.c)
     if(NOT EXISTS ${DROVANA_DEBIAN_SOURCES}/${file})
         message(FATAL_ERROR "${DROVANA_DEBIAN_SOURCES}/${file} is missing: run "
                             "scripts/fetch-debian-sources.sh (scripts/install-deps.sh does)")
@@ -20,10 +20,13 @@ foreach(patch ${drovana_own_patches})
     endif()
 endforeach()
 
-# Nayuki's QR code generator, standard C++ only.
-add_library(drovana_qrcodegen STATIC ${DROVANA_DEBIAN_SOURCES}/qr-code-generator/cpp/qrcodegen.cpp)
+# Nayuki's QR code generator in its C form: fixed buffers, no exceptions and no C++ streams (the
+# C++ form's one error message, made with std::ostringstream, brings the library's locale code,
+# about 0.9 MB, into drovana.exe).
+enable_language(C)
+add_library(drovana_qrcodegen STATIC ${DROVANA_DEBIAN_SOURCES}/qr-code-generator/c/qrcodegen.c)
 target_include_directories(drovana_qrcodegen SYSTEM PUBLIC
-    ${DROVANA_DEBIAN_SOURCES}/qr-code-generator/cpp)
+    ${DROVANA_DEBIAN_SOURCES}/qr-code-generator/c)
 set_target_properties(drovana_qrcodegen PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # cpp-httplib in its header-only form, without TLS or compression.

@@ -22,3 +22,9 @@ if(DROVANA_SANITIZE)
         -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(drovana_options INTERFACE -fsanitize=address,undefined)
 endif()
+# The Windows programs carry a static C++ library and are held to a size budget
+# (scripts/package-windows.sh): their release builds are optimised for size (drovana.exe is
+# 834 KB at -O3, 745 KB at -O2, 631 KB at -Os). Their work is a 500 ms tick, a window and a page.
+if(WIN32)
+    target_compile_options(drovana_options INTERFACE $<$<CONFIG:Release>:-Os>)
+endif()

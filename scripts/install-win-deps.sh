@@ -11,6 +11,7 @@ packages=(
     nsis  # makensis: the installer
     pulseaudio pulseaudio-utils unzip python3
     imagemagick xvfb xauth openbox xdotool x11-utils
+    chromium  # the second screen's page as a phone shows it (package-windows.sh)
     cmake ninja-build googletest
     dpkg-dev patch  # unpack and patch the Debian sources both builds compile (fetch-debian-sources.sh)
 )

@@ -3,9 +3,11 @@
 # programs with their manifest and version resource that import only Windows' own DLLs; then
 # follows README.txt in a fresh Wine prefix (unpack into Documents, install the plugin into a
 # game folder, copy the EU voice pack beside drovana.exe, start it) beside drovana-sim.exe, and
-# checks that the drive is booked into config.cfg and that the sounds reach the audio output.
+# checks that the drive is booked into config.cfg and that the sounds reach the audio output; turns
+# the second screen's page on and reads it with and without its token, a screenshot of it as a
+# phone shows it.
 # Then makes the installer from the zip's files with makensis and runs scripts/test-installer.sh
-# on it. The zip, the setup file and the screenshots of its pages: build/win64-release/package/.
+# on it. The zip, the setup file and the screenshots: build/win64-release/package/.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$repo"
@@ -32,7 +34,7 @@ fail() { echo "package-windows.sh: $*" >&2; exit 1; }
 echo "== contents of ${zip[0]##*/}"
 unzip -q "${zip[0]}" -d "$scratch/unpacked"
 top=("$scratch"/unpacked/drovana-*-windows-x64)
-programs=(drovana.exe drovana-sim.exe drovana-plugin.exe drovana-telemetry.dll)
+programs=(drovana.exe drovana-web.dll drovana-sim.exe drovana-plugin.exe drovana-telemetry.dll)
 for file in "${programs[@]}" README.txt LICENSE.txt user-guide.txt try-it.cmd voice-eu/sound_tacho_60.wav \
     voice-usa/sound_tacho_60.wav voice-eu/sound_speed_80.wav voice-usa/sound_speed_105.wav; do
     [ -e "${top[0]}/$file" ] || fail "the zip lacks $file"
@@ -41,25 +43,25 @@ for text in README.txt user-guide.txt try-it.cmd; do
     grep -q $'\r$' "${top[0]}/$text" || fail "$text has no Windows line ends"
 done
 
-echo "== the programs' size, stripped (budget: 2 MB for drovana.exe, 700 KB for drovana-plugin.exe)"
+echo "== the programs' size, stripped (budget: 700 KB for drovana.exe and drovana-plugin.exe)"
 for program in drovana.exe drovana-plugin.exe; do
     bytes="$(stat -c %s "${top[0]}/$program")"
     echo "$program: $((bytes / 1024)) KB"
+    [ "$bytes" -le $((700 * 1024)) ] || fail "$program is over 700 KB"
 done
-# drovana.exe is 0.7 MB without the second screen's server; cpp-httplib (std::regex in its routing
-# among it) adds about 1.2 MB, until the server lives in a program of its own.
-[ "$(stat -c %s "${top[0]}/drovana.exe")" -le $((2048 * 1024)) ] || fail "drovana.exe is over 2 MB"
-[ "$(stat -c %s "${top[0]}/drovana-plugin.exe")" -le $((700 * 1024)) ] ||
-    fail "drovana-plugin.exe is over 700 KB"
+# The second screen's server (cpp-httplib: std::regex, streams, locale code) is drovana-web.dll.
+echo "drovana-web.dll: $(($(stat -c %s "${top[0]}/drovana-web.dll") / 1024)) KB"
 # The C++ streams and std::filesystem (its Windows path conversions) each bring about 0.9 MB of
-# libstdc++'s locale code in: drovana-plugin.exe writes through the Win32 calls instead. The
-# unstripped build's symbols tell whether any of it came back.
-plugin_tool="$repo/build/win64-release/tools/plugin-installer/drovana-plugin.exe"
-[ "$(x86_64-w64-mingw32-nm "$plugin_tool" | wc -l)" -gt 1000 ] ||
-    fail "$plugin_tool has no symbols to check"
-locale_code="$(x86_64-w64-mingw32-nm -C "$plugin_tool" |
-    grep -m 3 -E ' (std::locale::|std::ios_base::|std::filesystem::)' || true)"
-[ -z "$locale_code" ] || fail "drovana-plugin.exe has the C++ streams' or std::filesystem's code: $locale_code"
+# libstdc++'s locale code in: the programs write through the Win32 calls instead. The unstripped
+# build's symbols tell whether any of it came back.
+for unstripped in src/app/win32/drovana.exe tools/plugin-installer/drovana-plugin.exe; do
+    program="$repo/build/win64-release/$unstripped"
+    [ "$(x86_64-w64-mingw32-nm "$program" | wc -l)" -gt 1000 ] ||
+        fail "$program has no symbols to check"
+    locale_code="$(x86_64-w64-mingw32-nm -C "$program" |
+        grep -m 3 -E ' (std::locale::|std::ios_base::|std::filesystem::)' || true)"
+    [ -z "$locale_code" ] || fail "${program##*/} has the C++ streams' or std::filesystem's code: $locale_code"
+done
 
 echo "== the programs: stripped, manifest, version resource, imports"
 # The network ones are for the second screen's server (sockets, the addresses to show, the token).
@@ -197,15 +199,59 @@ PY
 roaming="$("${fixed_layout[@]}" winepath -u 'C:\users\'"$(whoami)"'\AppData\Roaming' 2>/dev/null)"
 [ ! -e "$roaming/Drovana" ] || fail "drovana.exe without --game made $roaming/Drovana"
 
-echo "== try-it.cmd: a demo of its own, away from the accounts beside drovana.exe"
 wine_cmd() { "${fixed_layout[@]}" wine cmd /c "$@" </dev/null; }
-wine_cmd taskkill /f /im drovana-sim.exe >/dev/null 2>&1 || true
-wine_cmd taskkill /im drovana.exe >/dev/null 2>&1 || true
-for _ in $(seq 150); do
-    kill -0 "$drovana_pid" 2>/dev/null || break
-    sleep 0.2
+close_drovana() {
+    wine_cmd taskkill /im drovana.exe >/dev/null 2>&1 || true
+    for _ in $(seq 150); do
+        kill -0 "$drovana_pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    ! kill -0 "$drovana_pid" 2>/dev/null && [ -e config.cfg.bak ] || fail "drovana.exe did not close"
+}
+
+echo "== the second screen's page: drovana.exe serves it through drovana-web.dll"
+close_drovana
+token=0123456789abcdef0123456789abcdef
+sed -i '/^web_view/d' config.cfg
+printf 'web_view=1\r\nweb_view_port=8377\r\nweb_view_token=%s\r\n' "$token" >>config.cfg
+"${fixed_layout[@]}" wine drovana.exe </dev/null >>"$scratch/drovana.log" 2>&1 &
+drovana_pid=$!
+pids+=("$drovana_pid")
+page="http://127.0.0.1:8377"
+ask() {  # path: the status code and the body
+    python3 - "$page$1" <<'PY'
+import sys, urllib.error, urllib.request
+try:
+    with urllib.request.urlopen(sys.argv[1], timeout=5) as answer:
+        print(answer.status, answer.read().decode())
+except urllib.error.HTTPError as refused:
+    print(refused.code)
+except OSError as failure:
+    print(0, failure)
+PY
+}
+# The player brings the game to the front; the figures follow.
+for _ in $(seq 120); do
+    figures="$(ask "/status.json?token=$token")"
+    [[ "$figures" == '200 {'*'"game_time":"wk '* ]] && break
+    game_window="$(xdotool search --name '^Euro Truck Simulator 2$' 2>/dev/null | head -n 1 || true)"
+    [ -z "$game_window" ] || xdotool windowraise "$game_window" mousemove --window "$game_window" \
+        20 20 click 1 2>/dev/null || true
+    sleep 0.5
 done
-! kill -0 "$drovana_pid" 2>/dev/null && [ -e config.cfg.bak ] || fail "drovana.exe did not close"
+[[ "$figures" == '200 {'*'"game_time":"wk '* ]] ||
+    fail "the page gave no figures: $figures $(cat "$scratch/drovana.log")"
+echo "package-windows.sh: the page's figures: ${figures:0:160}..."
+refused="$(ask /status.json)"
+[ "$refused" = 403 ] || fail "the page without its token answered $refused"
+chromium --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir="$scratch/chromium" \
+    --window-size=412,915 --virtual-time-budget=5000 --screenshot="$out/page-phone.png" \
+    "$page/?token=$token" >"$scratch/chromium.log" 2>&1 &&
+    [ -s "$out/page-phone.png" ] || fail "no screenshot of the page: $(cat "$scratch/chromium.log")"
+
+echo "== try-it.cmd: a demo of its own, away from the accounts beside drovana.exe"
+wine_cmd taskkill /f /im drovana-sim.exe >/dev/null 2>&1 || true
+close_drovana
 accounts="$(sha256sum config.cfg)"
 demo="$("${fixed_layout[@]}" winepath -u "$(wine_cmd echo '%TEMP%' | tr -d '\r')" 2>/dev/null)/Drovana demo"
 wine_cmd try-it.cmd --stay >"$scratch/try.log" 2>&1 &

@@ -2,9 +2,9 @@
 # The Windows installer under Wine, in a fresh prefix with a fake Steam (the registry's SteamPath,
 # two libraries, the second on drive D:, Euro Truck Simulator 2 in it, American Truck Simulator in
 # Steam's own folder):
-#   - the previous build, then this one, installed with /S over it: the Start-menu entries with
-#     their targets and arguments, the Apps & features entry, our plugin in both games (replacing
-#     the previous build's), the profiles kept byte for byte;
+#   - the previous build, then this one, installed with /S over it: the program's files, the
+#     Start-menu entries with their targets and arguments, the Apps & features entry, our plugin
+#     in both games (replacing the previous build's), the profiles kept byte for byte;
 #   - each entry's target started: %APPDATA%\Drovana\ets2 with the EU voice pack, ...\ats with the
 #     USA one (below a user folder whose name is outside the ANSI code page), and a drive played
 #     by drovana-game-host.exe through the installed plugin booked in the ets2 profile;
@@ -218,6 +218,10 @@ before="$(fingerprint "$roaming/Drovana")"
 
 step "this build over it, /S"
 wine_run "$setup" /S || fail "setup /S failed"
+installed="$(find "$program" -maxdepth 1 -type f -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')"
+[ "$installed" = "LICENSE.txt README.txt drovana-plugin.exe drovana-sim.exe drovana-telemetry.dll \
+drovana-web.dll drovana.exe try-it.cmd uninstall.exe user-guide.txt " ] ||
+    fail "the program's folder holds: $installed"
 [ "$(fingerprint "$roaming/Drovana")" = "$before" ] || fail "the upgrade changed the profiles"
 for game in "$ets2" "$ats"; do
     cmp -s "$program/drovana-telemetry.dll" "$game/bin/win_x64/plugins/drovana-telemetry.dll" ||

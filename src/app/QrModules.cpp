@@ -1,25 +1,28 @@
 #include "app/QrModules.h"
 
-#include <qrcodegen.hpp>
+#include <qrcodegen.h>
+
+#include <cstdint>
 #include <string>
 
 namespace drovana {
 
 QrModules EncodeQr(std::string_view text) {
+    std::vector<std::uint8_t> code(qrcodegen_BUFFER_LEN_MAX);
+    std::vector<std::uint8_t> work(qrcodegen_BUFFER_LEN_MAX);
+    if (!qrcodegen_encodeText(std::string(text).c_str(), work.data(), code.data(),
+                              qrcodegen_Ecc_MEDIUM, qrcodegen_VERSION_MIN, qrcodegen_VERSION_MAX,
+                              qrcodegen_Mask_AUTO, true)) {
+        return {};
+    }
     QrModules modules;
-    try {
-        const auto code = qrcodegen::QrCode::encodeText(std::string(text).c_str(),
-                                                        qrcodegen::QrCode::Ecc::MEDIUM);
-        modules.size = code.getSize();
-        const auto side = static_cast<std::size_t>(modules.size);
-        modules.dark.reserve(side * side);
-        for (int y = 0; y < modules.size; ++y) {
-            for (int x = 0; x < modules.size; ++x) {
-                modules.dark.push_back(code.getModule(x, y));
-            }
+    modules.size = qrcodegen_getSize(code.data());
+    const auto side = static_cast<std::size_t>(modules.size);
+    modules.dark.reserve(side * side);
+    for (int y = 0; y < modules.size; ++y) {
+        for (int x = 0; x < modules.size; ++x) {
+            modules.dark.push_back(qrcodegen_getModule(code.data(), x, y));
         }
-    } catch (const qrcodegen::data_too_long&) {
-        modules = {};
     }
     return modules;
 }

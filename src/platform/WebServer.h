@@ -23,6 +23,14 @@ struct WebAnswer {
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
+// The limits every connection is held to.
+struct WebServerLimits {
+    int connections = 16;  // served at once; more wait in the kernel's queue, unanswered
+    int idleSeconds = 2;   // from the connection to the request's first byte
+    int readSeconds = 2;   // a client that sends nothing for this long is dropped
+    int writeSeconds = 2;  // one that takes nothing for this long, too
+};
+
 // A small HTTP server on its own threads. Requests are answered by a handler that the caller
 // gives; the handler runs on the server's threads, never on the caller's.
 class WebServer {

@@ -17,7 +17,7 @@
 #include "app/win32/TForm3.h"
 #include "app/win32/TForm4.h"
 #include "platform/StateFolder.h"
-#include "platform/http/HttplibWebServer.h"
+#include "platform/win32/DllWebServer.h"
 #include "platform/win32/Win32Platform.h"
 
 namespace {
@@ -72,8 +72,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
 
     drovana::Win32Platform platform;
-    // Nothing listens, and no thread runs, until the page is turned on.
-    drovana::HttplibWebServer webServer;
+    // Nothing is loaded, nothing listens and no thread runs until the page is turned on.
+    drovana::DllWebServer webServer(drovana::WebServerDllPath());
     drovana::Tachograph tachograph(platform.ports());
     tachograph.setFirstStartLimits(options.firstStartLimits);
     tachograph.setGame(options.game);

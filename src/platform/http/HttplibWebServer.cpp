@@ -88,15 +88,6 @@ private:
     bool stopping_ = false;
 };
 
-bool IsPrivate(std::uint32_t address) {
-    return (address >> 24) == 10 || (address >> 20) == 0xAC1 || (address >> 16) == 0xC0A8;
-}
-
-std::string DottedQuad(std::uint32_t address) {
-    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
-           std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
-}
-
 void Serve(const WebServer::Handler& handler, const httplib::Request& request,
            httplib::Response& response) {
     WebRequest asked;
@@ -114,19 +105,6 @@ void Serve(const WebServer::Handler& handler, const httplib::Request& request,
 }
 
 }  // namespace
-
-std::vector<std::string> AddressTexts(const std::vector<std::uint32_t>& addresses) {
-    std::vector<std::uint32_t> ordered = addresses;
-    std::stable_partition(ordered.begin(), ordered.end(), IsPrivate);
-    std::vector<std::string> texts;
-    for (const std::uint32_t address : ordered) {
-        std::string text = DottedQuad(address);
-        if (std::find(texts.begin(), texts.end(), text) == texts.end()) {
-            texts.push_back(std::move(text));
-        }
-    }
-    return texts;
-}
 
 HttplibWebServer::HttplibWebServer(WebServerLimits limits) : limits_(limits) {}
 
@@ -194,22 +172,6 @@ void HttplibWebServer::stop() {
 bool HttplibWebServer::running() const {
     const std::lock_guard lock(mutex_);
     return server_ != nullptr;
-}
-
-std::vector<std::string> HttplibWebServer::machineNames() const {
-    std::string name = HostName();
-    if (name.empty()) {
-        return {};
-    }
-    return {std::move(name)};
-}
-
-std::vector<std::string> HttplibWebServer::localAddresses() const {
-    return AddressTexts(LocalIpv4Addresses());
-}
-
-bool HttplibWebServer::randomBytes(std::size_t count, std::vector<std::uint8_t>& out) const {
-    return SystemRandomBytes(count, out);
 }
 
 }  // namespace drovana
