@@ -203,9 +203,13 @@ bool Tachograph::StartWebServer() {
         web_problem_ = web_server_ == nullptr ? kWebViewUnavailable : kWebViewNoToken;
         return false;
     }
+    std::string error;
+    if (!web_server_->ready(error)) {
+        web_problem_ = error;
+        return false;
+    }
     web_board_.SetAccess({settings_.web_view_token, web_server_->machineNames()});
     PublishWebStatus();
-    std::string error;
     const auto port = static_cast<std::uint16_t>(settings_.web_view_port);
     if (!web_server_->start(
             port, [this](const WebRequest& request) { return web_board_.Answer(request); },

@@ -42,6 +42,13 @@ public:
     WebServer& operator=(const WebServer&) = delete;
     virtual ~WebServer() = default;
 
+    // Whether the server's own code can run (on Windows it is a DLL of its own): false with a
+    // reason for the player in `error` when it is missing or damaged. Asked before start(), so
+    // that such a failure is not taken for the port's; a server built in is always ready.
+    virtual bool ready(std::string& error) {
+        static_cast<void>(error);
+        return true;
+    }
     // Listens on every IPv4 address of this machine at `port` and answers with `handler` until
     // stop(). False with the reason in `error` when the port cannot be taken; a running server
     // is stopped first.

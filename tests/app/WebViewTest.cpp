@@ -116,6 +116,15 @@ TEST_F(WebViewTest, APortThatCannotBeOpenedIsSaidAndNothingServes) {
     EXPECT_EQ(tacho->problem(), tacho->webViewProblem());  // the main window's note too
 }
 
+TEST_F(WebViewTest, AServerThatCannotRunIsSaidWithoutBlamingThePort) {
+    server.notReady = "drovana-web.dll, the page's server, is missing: reinstall Drovana.";
+    Start();
+    EXPECT_FALSE(tacho->SwitchWebView(true));
+    EXPECT_EQ(server.starts, 0);
+    EXPECT_EQ(tacho->webViewProblem(), server.notReady);
+    EXPECT_EQ(tacho->problem(), tacho->webViewProblem());
+}
+
 TEST_F(WebViewTest, WithoutRandomNumbersNoLinkIsMade) {
     server.noRandom = true;
     Start();

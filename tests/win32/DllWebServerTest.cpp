@@ -65,6 +65,7 @@ TEST_F(DllWebServerTest, ServesTheFiguresWithTheTokenOnlyAndIsFreedAtTheStop) {
     DllWebServer server(dll);
     for (int round = 0; round < 2; ++round) {
         std::string error;
+        ASSERT_TRUE(server.ready(error)) << error;
         ASSERT_TRUE(Start(server, error)) << "round " << round << ": " << error;
         EXPECT_TRUE(server.running());
         httplib::Client client("127.0.0.1", port);
@@ -134,6 +135,9 @@ TEST_P(RefusedDllTable, MakesTheStartFailWithTheReason) {
     }
     DllWebServer server(WindowsPath(dll));
     std::string error;
+    EXPECT_FALSE(server.ready(error));
+    EXPECT_NE(error.find(c.reasonHas), std::string::npos) << error;
+    error.clear();
     EXPECT_FALSE(Start(server, error));
     EXPECT_NE(error.find(c.reasonHas), std::string::npos) << error;
     EXPECT_FALSE(server.running());

@@ -11,6 +11,10 @@ namespace drovana::fake {
 // A server without sockets: a test asks it as a browser would, through the handler it holds.
 class FakeWebServer final : public WebServer {
 public:
+    bool ready(std::string& error) override {
+        error = notReady;
+        return notReady.empty();
+    }
     bool start(std::uint16_t port, Handler handler, std::string& error) override {
         ++starts;
         if (!failStart.empty()) {
@@ -53,6 +57,7 @@ public:
     int starts = 0;
     int stops = 0;
     std::uint16_t listeningPort = 0;
+    std::string notReady;   // the server's code is missing, with this reason, when not empty
     std::string failStart;  // start fails with this reason when not empty
     bool noRandom = false;
     std::vector<std::string> addresses = {"192.168.1.20"};

@@ -56,6 +56,18 @@ DllWebServer::~DllWebServer() {
     stop();
 }
 
+bool DllWebServer::ready(std::string& error) {
+    const std::lock_guard lock(mutex_);
+    if (module_ != nullptr) {
+        return true;
+    }
+    if (!Load(error)) {
+        return false;
+    }
+    Unload();
+    return true;
+}
+
 bool DllWebServer::start(std::uint16_t port, Handler handler, std::string& error) {
     stop();
     const std::lock_guard lock(mutex_);
@@ -101,9 +113,9 @@ bool DllWebServer::Load(std::string& error) {
         const DWORD code = ::GetLastError();
         const bool missing = dllPath_.empty() || code == ERROR_MOD_NOT_FOUND ||
                              code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
-        error = missing ? name + ", the page's server, is missing: reinstall Drovana"
+        error = missing ? name + ", the page's server, is missing: reinstall Drovana."
                         : name + " does not load (Windows error " + std::to_string(code) +
-                              "): reinstall Drovana";
+                              "): reinstall Drovana.";
         return false;
     }
     const auto version =
@@ -113,7 +125,7 @@ bool DllWebServer::Load(std::string& error) {
                 Export<DrovanaWebRunningFunction>(module_, DROVANA_WEB_RUNNING_NAME)};
     if (version == nullptr || version() != DROVANA_WEB_ABI_VERSION || exports_.start == nullptr ||
         exports_.stop == nullptr || exports_.running == nullptr) {
-        error = name + " is not the one of this drovana.exe: reinstall Drovana";
+        error = name + " is not the one of this drovana.exe: reinstall Drovana.";
         Unload();
         return false;
     }

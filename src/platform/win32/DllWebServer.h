@@ -24,6 +24,8 @@ public:
     explicit DllWebServer(std::wstring dllPath, WebServerLimits limits = {});
     ~DllWebServer() override;
 
+    // Loads the DLL and checks it, then frees it again.
+    bool ready(std::string& error) override;
     bool start(std::uint16_t port, Handler handler, std::string& error) override;
     void stop() override;
     bool running() const override;
