@@ -257,11 +257,11 @@ cmake --build "$build" --target drovana-telemetry -j "${DROVANA_JOBS:-$(nproc)}"
 plugin_so="$(find "$build/plugin" -name 'libdrovana-telemetry.so' | head -n 1)"
 objcopy --strip-debug "$plugin_so" "$work/plugin.so"
 so_bytes=$(stat -c %s "$work/plugin.so")
-windows_programs=(drovana.exe drovana-plugin.exe)
+windows_programs=(drovana.exe drovana-plugin.exe drovana-web.dll)
 declare -A windows_kb=()
 if command -v x86_64-w64-mingw32-g++ >/dev/null; then
     (cd "$repo" && cmake --preset win64-release >/dev/null &&
-        cmake --build --preset win64-release --target drovana drovana-plugin \
+        cmake --build --preset win64-release --target drovana drovana-plugin drovana-web \
             -j "${DROVANA_JOBS:-$(nproc)}" >/dev/null)
     for name in "${windows_programs[@]}"; do
         found="$(find "$repo/build/win64-release" -name "$name" -type f | head -n 1)"
@@ -269,11 +269,12 @@ if command -v x86_64-w64-mingw32-g++ >/dev/null; then
         windows_kb[$name]=$(calc "%.0f" "$(stat -c %s "$work/$name") / 1024")
     done
 fi
-windows_row() {  # program
+windows_row() {  # program [budget-KB]
+    local budget="${2:+≤ $2 KB}"
     if [ -z "${windows_kb[$1]:-}" ]; then
-        echo "| \`$1\`, stripped | not built (no MinGW-w64) | | | ≤ 700 KB |"
+        echo "| \`$1\`, stripped | not built (no MinGW-w64) | | | $budget |"
     else
-        echo "| \`$1\`, stripped | ${windows_kb[$1]} KB | | | ≤ 700 KB: $(verdict "${windows_kb[$1]}" 700) |"
+        echo "| \`$1\`, stripped | ${windows_kb[$1]} KB | | | $budget${2:+: $(verdict "${windows_kb[$1]}" "$2")} |"
     fi
 }
 
@@ -314,6 +315,7 @@ $(cut -d' ' -f1-3 /proc/loadavg) at the end; Xvfb, openbox and trayer of its own
 | config.cfg's file part, 100,000 lines; its floor | $(file_us FileWrite/100000) µs | $(file_us FileFloor/100000) µs | $(ratio "$(file_us FileWrite/100000)" "$(file_us FileFloor/100000)") | ≤ 2: $(verdict "$(ratio "$(file_us FileWrite/100000)" "$(file_us FileFloor/100000)")" 2) |
 | A whole save of 100,000 lines (formatting, sorting, the file) | $(file_us WholeSave/100000) µs | | | |
 | \`libdrovana-telemetry.so\` without debug information | $(calc "%.1f" "$so_bytes / 1024") KB | | | ≤ 32 KB: $(verdict "$so_bytes" 32768) |
-$(windows_row drovana.exe)
-$(windows_row drovana-plugin.exe)
+$(windows_row drovana.exe 700)
+$(windows_row drovana-plugin.exe 700)
+$(windows_row drovana-web.dll)
 EOF
