@@ -27,39 +27,18 @@ startwatch="$bench/startwatch"
 main_title='Drovana for ETS2/ATS'
 minimal_title='Minimal Qt program'
 
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DDROVANA_BUILD_TESTS=OFF -DDROVANA_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target drovana drovana-sim sound_start_bench files_bench \
-    -j "${DROVANA_JOBS:-$(nproc)}" >/dev/null
+# shellcheck source=scripts/measure-support.sh
+source "$repo/scripts/measure-support.sh"
+build_measured drovana drovana-sim sound_start_bench files_bench
 cmake -S "$repo/bench/startup" -B "$bench" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$bench" -j "${DROVANA_JOBS:-$(nproc)}" >/dev/null
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 load_at_start="$(cut -d' ' -f1-3 /proc/loadavg)"
 started_at="$(date -u '+%Y-%m-%d %H:%M UTC')"
 
 # --- a private desktop: Xvfb, openbox, a tray ---------------------------------------------
-# shellcheck source=scripts/xvfb.sh
-source "$repo/scripts/xvfb.sh"
-start_xvfb 800x600x24 "$work/xvfb.log"
-pids+=("$xvfb_pid")
-export XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy
-mkdir -p "$XDG_RUNTIME_DIR" "$work/data" "$work/minimal" && chmod 700 "$XDG_RUNTIME_DIR"
-HOME="$work" openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
-trayer --edge bottom --align right --widthtype pixel --width 200 --heighttype pixel \
-    --height 32 --SetDockType true --SetPartialStrut true >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+start_measure_desktop --tray
+mkdir -p "$work/data" "$work/minimal"
 
 # --- the program's folder: alerts for the counting minutes and the status report's chime -----
 le() {  # value bytes: little-endian bytes
@@ -84,17 +63,6 @@ silent_wav "$work/data/sound_time_remains.wav" 1200
 
 # --- helpers ----------------------------------------------------------------------------------
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-tasks_sum() {  # pid: "cpu-ns switches" summed over the threads
-    local task ns switches total_ns=0 total_switches=0
-    for task in /proc/"$1"/task/*; do
-        read -r ns _ <"$task/schedstat" || continue
-        switches=$(awk '/^(non)?voluntary_ctxt_switches/ { s += $2 } END { print s }' "$task/status")
-        total_ns=$((total_ns + ns))
-        total_switches=$((total_switches + switches))
-    done
-    echo "$total_ns $total_switches"
-}
-rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
 # While the program runs: each sound helper's peak resident memory (VmHWM), its libraries and
 # the CPU time its threads have used, read as late in its life as the sampling catches it: a
 # line "pid kB libraries cpu-ns" per helper and sample.
@@ -111,36 +79,14 @@ watch_helpers() {  # output-file
     done >>"$1"
 }
 libraries() { awk '$6 ~ /\.so/ { print $6 }' "/proc/$1/maps" | sort -u | wc -l; }
-# Samples the four programs over the same `seconds`; sets <prefix>_cpu (% of a core) and
-# <prefix>_wake (per second) for the program, <prefix>_mcpu and <prefix>_mwake for the minimal
-# one, <prefix>_tcpu and <prefix>_twake for the minimal one with the timer, <prefix>_fcpu and
-# <prefix>_fwake for the tick floor, <prefix>_scpu and <prefix>_swake for the tick floor that
-# also saves.
-sample() {  # prefix
-    local a0 b0 c0 d0 e0 a1 b1 c1 d1 e1
-    read -r -a a0 <<<"$(tasks_sum "$main_pid")"
-    read -r -a b0 <<<"$(tasks_sum "$minimal_pid")"
-    read -r -a c0 <<<"$(tasks_sum "$timer_pid")"
-    read -r -a d0 <<<"$(tasks_sum "$floor_pid")"
-    read -r -a e0 <<<"$(tasks_sum "$saving_floor_pid")"
-    sleep "$seconds"
-    read -r -a a1 <<<"$(tasks_sum "$main_pid")"
-    read -r -a b1 <<<"$(tasks_sum "$minimal_pid")"
-    read -r -a c1 <<<"$(tasks_sum "$timer_pid")"
-    read -r -a d1 <<<"$(tasks_sum "$floor_pid")"
-    read -r -a e1 <<<"$(tasks_sum "$saving_floor_pid")"
-    printf -v "${1}_cpu" '%s' "$(calc "%.4f" "100 * (${a1[0]} - ${a0[0]}) / ($seconds * 1e9)")"
-    printf -v "${1}_wake" '%s' "$(calc "%.2f" "(${a1[1]} - ${a0[1]}) / $seconds")"
-    printf -v "${1}_mcpu" '%s' "$(calc "%.4f" "100 * (${b1[0]} - ${b0[0]}) / ($seconds * 1e9)")"
-    printf -v "${1}_mwake" '%s' "$(calc "%.2f" "(${b1[1]} - ${b0[1]}) / $seconds")"
-    printf -v "${1}_tcpu" '%s' "$(calc "%.4f" "100 * (${c1[0]} - ${c0[0]}) / ($seconds * 1e9)")"
-    printf -v "${1}_twake" '%s' "$(calc "%.2f" "(${c1[1]} - ${c0[1]}) / $seconds")"
-    printf -v "${1}_fcpu" '%s' "$(calc "%.4f" "100 * (${d1[0]} - ${d0[0]}) / ($seconds * 1e9)")"
-    printf -v "${1}_fwake" '%s' "$(calc "%.2f" "(${d1[1]} - ${d0[1]}) / $seconds")"
-    printf -v "${1}_scpu" '%s' "$(calc "%.4f" "100 * (${e1[0]} - ${e0[0]}) / ($seconds * 1e9)")"
-    printf -v "${1}_swake" '%s' "$(calc "%.2f" "(${e1[1]} - ${e0[1]}) / $seconds")"
+# Samples the five programs over the same `seconds`: <prefix>_cpu (% of a core) and
+# <prefix>_wake (per second) for the program, <prefix>_m_cpu and <prefix>_m_wake for the minimal
+# one, <prefix>_t_... for the minimal one with the timer, <prefix>_f_... for the tick floor,
+# <prefix>_s_... for the tick floor that also saves.
+sample_all() {  # prefix
+    sample "$1" "$main_pid" "${1}_m" "$minimal_pid" "${1}_t" "$timer_pid" "${1}_f" "$floor_pid" \
+        "${1}_s" "$saving_floor_pid"
 }
-calc() { awk "BEGIN { printf \"$1\", $2 }"; }  # format expression
 ratio() { calc "%.2f" "$1 / $2"; }
 verdict() { calc "%s" "($1 <= $2) ? \"within\" : \"OVER\""; }
 
@@ -182,7 +128,7 @@ mkdir -p "$work/floor"
 saving_floor_pid=$!
 pids+=("$saving_floor_pid")
 sleep 5
-sample idle
+sample_all idle
 watch_helpers "$work/helpers" &
 pids+=($!)
 rss_main_before=$(rss_kb "$main_pid")
@@ -199,7 +145,7 @@ exec 3>"$work/sim.commands"
 pids+=("$sim_pid")
 sleep 3
 helper_lines_before=$(wc -l <"$work/helpers")
-sample counting
+sample_all counting
 helper_lines_after=$(wc -l <"$work/helpers")
 # The helpers' own CPU time over the counting sample (each helper's last reading).
 helpers_counting_cpu=$(sed -n "$((helper_lines_before + 1)),${helper_lines_after}p" "$work/helpers" |
@@ -227,13 +173,13 @@ done
 echo "rate 0.3167" >&3
 sleep 5
 alerts_before_quiet=$(grep -c 'line:' "$work/sim.log" || true)
-sample quiet
+sample_all quiet
 alerts_quiet=$(($(grep -c 'line:' "$work/sim.log" || true) - alerts_before_quiet))
 exec 3>&-
 kill "$sim_pid"
 wait "$sim_pid" 2>/dev/null || true
 sleep 5
-sample after
+sample_all after
 rss_main_after=$(rss_kb "$main_pid")
 rss_minimal_after=$(rss_kb "$minimal_pid")
 libs_main_after=$(libraries "$main_pid")
@@ -294,16 +240,16 @@ $(cut -d' ' -f1-3 /proc/loadavg) at the end; Xvfb, openbox and trayer of its own
 | Start to the window's first paint, median | $painted_main ms | $painted_minimal ms | $(ratio "$painted_main" "$painted_minimal") | |
 | Resident memory before any sound | $(mb "$rss_main_before") | $(mb "$rss_minimal") | $before_ratio | ≤ 1.1: $(verdict "$before_ratio" 1.1) |
 | Resident memory after the alerts and status reports | $(mb "$rss_main_after") | $(mb "$rss_minimal_after") | $after_ratio | ≤ 1.1: $(verdict "$after_ratio" 1.1) |
-| CPU, no game window | $idle_cpu % | $idle_mcpu % | | ≤ 0.03 %: $(verdict "$idle_cpu" 0.03) |
-| Wake-ups, no game window | $idle_wake /s | $idle_mwake /s | | ≤ 3 /s: $(verdict "$idle_wake" 3) |
-| The minimal program with an empty 500 ms timer beside them: CPU, wake-ups | | $idle_tcpu %, $idle_twake /s | | |
-| CPU, no game window, after the sounds | $after_cpu % | $after_mcpu % | | ≤ 0.03 %: $(verdict "$after_cpu" 0.03) |
-| Wake-ups, no game window, after the sounds | $after_wake /s | $after_mwake /s | | ≤ 3 /s: $(verdict "$after_wake" 3) |
-| CPU, counting beside drovana-sim at 2 game minutes a second ($alerts alerts); the tick floor with its save | $counting_cpu % | $counting_scpu % | $(ratio "$counting_cpu" "$counting_scpu") | |
-| Wake-ups, counting at 2 game minutes a second; the tick floor with its save | $counting_wake /s | $counting_swake /s | | |
-| CPU, counting at the game's pace, no alerts ($alerts_quiet game lines); the tick floor with its save (without it) | $quiet_cpu % | $quiet_scpu % ($quiet_fcpu %) | $(ratio "$quiet_cpu" "$quiet_scpu") ($(ratio "$quiet_cpu" "$quiet_fcpu")) | ≤ 3: $(verdict "$(ratio "$quiet_cpu" "$quiet_scpu")" 3) |
-| Wake-ups, counting at the game's pace, no alerts; the tick floor with its save (without it) | $quiet_wake /s | $quiet_swake /s ($quiet_fwake /s) | | ≤ floor + 1: $(verdict "$quiet_wake" "$(calc "%.2f" "$quiet_swake + 1")") |
-| The same sample: the minimal program with an empty 500 ms timer, CPU and wake-ups | | $quiet_tcpu %, $quiet_twake /s | | |
+| CPU, no game window | $idle_cpu % | $idle_m_cpu % | | ≤ 0.03 %: $(verdict "$idle_cpu" 0.03) |
+| Wake-ups, no game window | $idle_wake /s | $idle_m_wake /s | | ≤ 3 /s: $(verdict "$idle_wake" 3) |
+| The minimal program with an empty 500 ms timer beside them: CPU, wake-ups | | $idle_t_cpu %, $idle_t_wake /s | | |
+| CPU, no game window, after the sounds | $after_cpu % | $after_m_cpu % | | ≤ 0.03 %: $(verdict "$after_cpu" 0.03) |
+| Wake-ups, no game window, after the sounds | $after_wake /s | $after_m_wake /s | | ≤ 3 /s: $(verdict "$after_wake" 3) |
+| CPU, counting beside drovana-sim at 2 game minutes a second ($alerts alerts); the tick floor with its save | $counting_cpu % | $counting_s_cpu % | $(ratio "$counting_cpu" "$counting_s_cpu") | |
+| Wake-ups, counting at 2 game minutes a second; the tick floor with its save | $counting_wake /s | $counting_s_wake /s | | |
+| CPU, counting at the game's pace, no alerts ($alerts_quiet game lines); the tick floor with its save (without it) | $quiet_cpu % | $quiet_s_cpu % ($quiet_f_cpu %) | $(ratio "$quiet_cpu" "$quiet_s_cpu") ($(ratio "$quiet_cpu" "$quiet_f_cpu")) | ≤ 3: $(verdict "$(ratio "$quiet_cpu" "$quiet_s_cpu")" 3) |
+| Wake-ups, counting at the game's pace, no alerts; the tick floor with its save (without it) | $quiet_wake /s | $quiet_s_wake /s ($quiet_f_wake /s) | | ≤ floor + 1: $(verdict "$quiet_wake" "$(calc "%.2f" "$quiet_s_wake + 1")") |
+| The same sample: the minimal program with an empty 500 ms timer, CPU and wake-ups | | $quiet_t_cpu %, $quiet_t_wake /s | | |
 | CPU, counting: the sound helpers beside it | $helpers_counting_cpu % | | | |
 | Shared libraries mapped, before / after sounds | $libs_main_before / $libs_main_after | $libs_minimal | | |
 | Sound helper while a sound plays: resident memory at most ($helpers_seen sounds sampled) | $(mb "$helper_hwm") | | | |

@@ -17,59 +17,13 @@ sim="$build/tools/sim/drovana-sim"
 token=00112233445566778899aabbccddeeff
 port=8377
 
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DDROVANA_BUILD_TESTS=OFF -DDROVANA_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target drovana drovana-sim -j "${DROVANA_JOBS:-$(nproc)}" >/dev/null
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# shellcheck source=scripts/xvfb.sh
-source "$repo/scripts/xvfb.sh"
-start_xvfb 800x600x24 "$work/xvfb.log"
-pids+=("$xvfb_pid")
-export XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy
-mkdir -p "$XDG_RUNTIME_DIR" "$work/off" "$work/on" && chmod 700 "$XDG_RUNTIME_DIR"
-HOME="$work" openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+# shellcheck source=scripts/measure-support.sh
+source "$repo/scripts/measure-support.sh"
+build_measured drovana drovana-sim
+start_measure_desktop
+mkdir -p "$work/off" "$work/on"
 printf 'web_view=1\r\nweb_view_port=%s\r\nweb_view_token=%s\r\n' "$port" "$token" \
     >"$work/on/config.cfg"
-
-tasks_sum() {  # pid: "cpu-ns switches" summed over the threads
-    local task ns switches total_ns=0 total_switches=0
-    for task in /proc/"$1"/task/*; do
-        read -r ns _ <"$task/schedstat" || continue
-        switches=$(awk '/^(non)?voluntary_ctxt_switches/ { s += $2 } END { print s }' "$task/status")
-        total_ns=$((total_ns + ns))
-        total_switches=$((total_switches + switches))
-    done
-    echo "$total_ns $total_switches"
-}
-rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
-calc() { awk "BEGIN { printf \"$1\", $2 }"; }
-# Samples programs over the same `seconds`: for each "prefix pid" pair, <prefix>_cpu (% of a
-# core) and <prefix>_wake (per second).
-sample() {  # prefix pid [prefix pid]
-    local -a before=()
-    local i a0 a1
-    for ((i = 2; i <= $#; i += 2)); do before+=("$(tasks_sum "${!i}")"); done
-    sleep "$seconds"
-    for ((i = 2; i <= $#; i += 2)); do
-        read -r -a a0 <<<"${before[$(((i - 2) / 2))]}"
-        read -r -a a1 <<<"$(tasks_sum "${!i}")"
-        local name_index=$((i - 1))
-        local name="${!name_index}"
-        printf -v "${name}_cpu" '%s' "$(calc "%.4f" "100 * (${a1[0]} - ${a0[0]}) / ($seconds * 1e9)")"
-        printf -v "${name}_wake" '%s' "$(calc "%.2f" "(${a1[1]} - ${a0[1]}) / $seconds")"
-    done
-}
 
 # --- no game window: the page off and on, side by side, no client ---------------------------
 (cd "$work/off" && exec "$program") >/dev/null 2>&1 &

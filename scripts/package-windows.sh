@@ -20,15 +20,9 @@ rm -rf "$out"
 cpack --config build/win64-release/CPackConfig.cmake -B "$out"
 zip=("$out"/drovana-*-windows-x64.zip)
 
-scratch="$(mktemp -d /tmp/drovana-zip.XXXXXX)"
-pids=()
-cleanup() {
-    WINEPREFIX="$scratch/prefix" wineserver -k >/dev/null 2>&1 || true
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=scripts/wine-env.sh
+source "$repo/scripts/wine-env.sh"
+make_wine_scratch drovana-zip
 fail() { echo "package-windows.sh: $*" >&2; exit 1; }
 
 echo "== contents of ${zip[0]##*/}"
@@ -129,21 +123,11 @@ bash "$repo/scripts/test-installer.sh" "$setup" "$scratch/drovana-$previous_vers
     "$repo/build/win64-release/tools/gamehost/drovana-game-host.exe" "$out/installer-pages"
 
 echo "== README.txt's steps in a fresh Wine prefix"
-export WINEPREFIX="$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
-mkdir -p "$WINEPREFIX" "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/display" \
-    >"$scratch/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 300); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-[ -s "$scratch/display" ] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$scratch/display")"
-# shellcheck source=null-sink.sh
-source "$repo/scripts/null-sink.sh"
+use_wine_prefix
+export HOME="$scratch/home"
+mkdir -p "$HOME"
+start_wine_display 1280x1024x24 || fail "Xvfb did not start"
 start_null_sink "$scratch/pulse.log" || fail "PulseAudio did not start: $(cat "$scratch/pulse.log")"
-# shellcheck source=scripts/wine-env.sh
-source "$repo/scripts/wine-env.sh"
 start_wine_prefix
 
 # 1. Unpack into Documents.

@@ -16,16 +16,9 @@ set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 setup="$1" previous="$2" game_host="$3" shots="$4"
 
-scratch="$(mktemp -d /tmp/drovana-setup.XXXXXX)"
-pids=()
-cleanup() {
-    WINEPREFIX="$scratch/prefix" wineserver -k >/dev/null 2>&1 || true
-    WINEPREFIX="$scratch/prefix" wineserver -w >/dev/null 2>&1 || true
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=scripts/wine-env.sh
+source "$repo/scripts/wine-env.sh"
+make_wine_scratch drovana-setup
 fail() {
     [ -d "$shots" ] && import -window root "$shots/failed.png" 2>/dev/null || true
     echo "test-installer.sh: $*" >&2
@@ -33,16 +26,10 @@ fail() {
 }
 step() { echo "== installer: $*"; }
 
-export WINEPREFIX="$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
-mkdir -p "$WINEPREFIX" "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-# shellcheck source=scripts/xvfb.sh
-source "$repo/scripts/xvfb.sh"
-start_xvfb 1024x768x24 "$scratch/xvfb.log"
-pids+=("$xvfb_pid")
-# shellcheck source=scripts/wine-env.sh
-source "$repo/scripts/wine-env.sh"
+use_wine_prefix
+export HOME="$scratch/home"
+mkdir -p "$HOME"
+start_wine_display 1024x768x24
 start_wine_prefix
 wine_run() { "${fixed_layout[@]}" wine "$@" </dev/null; }
 # Starts a program in the background (its process id in $started): a subshell of its own without

@@ -7,32 +7,14 @@ set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$repo"
 
-scratch="$(mktemp -d /tmp/drovana-proton.XXXXXX)"
-xvfb_pid=""
-cleanup() {
-    wineserver -k >/dev/null 2>&1 || true
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" >/dev/null 2>&1 || true
-    wait >/dev/null 2>&1 || true
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-export WINEPREFIX="$scratch/prefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export XDG_RUNTIME_DIR="$scratch/runtime"
-export DROVANA_WIN64_BUILD="$repo/build/win64"
-export DROVANA_PROTON_TESTS=1  # skipped in the other runs of the suite
-mkdir -p "$WINEPREFIX" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-
 # shellcheck source=scripts/wine-env.sh
 source "$repo/scripts/wine-env.sh"
-# Wine's desktop process picks the display driver for every program of the prefix: started
-# without a display, no program gets windows. The tests show theirs on displays of their own.
-# shellcheck source=scripts/xvfb.sh
-source "$repo/scripts/xvfb.sh"
-start_xvfb 640x480x24 "$scratch/xvfb.log"
+make_wine_scratch drovana-proton
+use_wine_prefix
+export DROVANA_WIN64_BUILD="$repo/build/win64"
+export DROVANA_PROTON_TESTS=1  # skipped in the other runs of the suite
+# The tests show their windows on displays of their own.
+start_wine_display 640x480x24
 
 echo "== proton: the Linux game link from the Windows plugin under Wine"
 start_wine_prefix

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 
+#include "SimObjects.h"
 #include "SimScript.h"
 #include "SimWindow.h"
 #include "TestSupport.h"

@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "GameSimulator.h"
 #include "Win32TestSupport.h"
-#include "WinGameSimulator.h"
 #include "WinSimWindow.h"
 #include "app/MainWindow.h"
 #include "app/WebView.h"
@@ -161,7 +161,7 @@ protected:
         fs::create_directories(folder_ / "first");
         fs::create_directories(folder_ / "second");
         std::string error;
-        simulator_ = sim::WinGameSimulator::Create(sim::WinGameLinkNames{}, false, error);
+        simulator_ = sim::GameSimulator::Create(sim::GameLinkNames{}, false, error);
         ASSERT_NE(simulator_, nullptr) << error;
     }
     // The game window in front, as the player would have it.
@@ -178,7 +178,7 @@ protected:
 
     TempDir temp_;
     const fs::path folder_{temp_.path()};
-    std::unique_ptr<sim::WinGameSimulator> simulator_;
+    std::unique_ptr<sim::GameSimulator> simulator_;
     std::unique_ptr<sim::WinSimWindow> game_;
 };
 

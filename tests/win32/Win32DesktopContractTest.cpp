@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 #include "ForegroundWindowContract.h"
 #include "KeyStateContract.h"
@@ -28,6 +29,16 @@ bool BringToFront(const testing::TitledWindow& window) {
     return ::GetForegroundWindow() == window.handle();
 }
 
+// The window Wine has in front, by title and class, for a failure's message.
+std::string ForegroundWindowText() {
+    HWND front = ::GetForegroundWindow();
+    char title[256] = "";
+    char className[256] = "";
+    ::GetWindowTextA(front, title, sizeof(title));
+    ::GetClassNameA(front, className, sizeof(className));
+    return "\"" + std::string(title) + "\" (class " + className + ")";
+}
+
 // xdotool's name of the keys the contract presses.
 const char* XKeyName(int virtualKey) {
     return virtualKey == VK_F12 ? "F12" : nullptr;
@@ -45,6 +56,7 @@ public:
         EXPECT_TRUE(testing::RunXdotool("windowmap --sync " + id + " windowfocus --sync " + id));
         testing::TitledWindow::pump(300ms);
     }
+    HWND window() const { return window_.handle(); }
     KeyState& keys() override { return keys_; }
     bool press(int virtualKey) override { return send("keydown", virtualKey); }
     bool release(int virtualKey) override { return send("keyup", virtualKey); }
@@ -77,6 +89,10 @@ TEST(Win32KeyState, AReleasedHoldThatRepeatedIsNotPressedAgain) {
     }
     Win32Keys harness;
     KeyState& keys = harness.keys();
+    // Wine sends the X server's repeats to the thread of the window it has in front, whichever X
+    // window has the focus.
+    ASSERT_EQ(::GetForegroundWindow(), harness.window())
+        << "before the hold, Wine has another window in front: " << ForegroundWindowText();
     ASSERT_TRUE(harness.press(VK_F12));
     ASSERT_TRUE(harness.waitFor([&] { return keys.isKeyDown(VK_F12); }, 5s));
     int repeats = 0;
@@ -91,12 +107,11 @@ TEST(Win32KeyState, AReleasedHoldThatRepeatedIsNotPressedAgain) {
         }
         ::Sleep(10);
     }
+    const std::string frontAtTheEnd = ForegroundWindowText();
     ASSERT_TRUE(harness.release(VK_F12));
-    if (repeats == 0) {
-        // The display's auto-repeat reached another window (one of a parallel test's that took
-        // the focus meanwhile): this hold cannot show the case.
-        GTEST_SKIP() << "the key did not repeat in this window";
-    }
+    ASSERT_GT(repeats, 0) << "the held key did not repeat in the test's window; in front at the "
+                             "end of the hold: "
+                          << frontAtTheEnd;
     // The window's own key state follows the release without asking GetAsyncKeyState.
     ASSERT_TRUE(harness.waitFor([] { return (::GetKeyState(VK_F12) & 0x8000) == 0; }, 5s));
     EXPECT_FALSE(keys.isKeyDown(VK_F12));

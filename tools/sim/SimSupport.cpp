@@ -5,6 +5,21 @@
 #include <limits>
 
 namespace drovana::sim {
+namespace {
+
+// The lines of the usage text for the options both simulators have.
+constexpr std::string_view kSharedOptionsHelp =
+    "  --window        show the game window (\"Euro Truck Simulator 2\") and focus it\n"
+    "  --title TEXT    show the game window with this title\n"
+    "  --active N, --clock N, --speed KMH, --limit KMH, --rate R\n"
+    "                  start values, as the commands of the same name\n"
+    "  --help          show this text\n"
+    "  --version       show the version\n"
+    "\n"
+    "Output, one line each, flushed: \"[SECONDS] ready\" once the objects exist,\n"
+    "\"[SECONDS] line: TEXT\" for every game line (control characters and \\ written as \\xNN),\n";
+
+}  // namespace
 
 std::uint32_t ClockValue(double minutes) {
     constexpr double kMax = std::numeric_limits<std::uint32_t>::max();
@@ -44,15 +59,17 @@ std::string_view CommandHelp() {
            "  quit          remove the game objects and end\n";
 }
 
-std::optional<SimOptions> ParseSimOptions(int argc, char** argv, std::string_view usage,
-                                          int& exitCode) {
+std::optional<SimOptions> ParseSimOptions(int argc, char** argv, std::string_view usageStart,
+                                          std::string_view usageEnd, int& exitCode) {
     SimOptions options;
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         const bool hasValue = i + 1 < args.size();
         if (arg == "--help") {
-            std::fputs(std::string(usage).c_str(), stdout);
+            for (const std::string_view part : {usageStart, kSharedOptionsHelp, usageEnd}) {
+                std::fputs(std::string(part).c_str(), stdout);
+            }
             std::fputs(std::string(CommandHelp()).c_str(), stdout);
             exitCode = 0;
             return std::nullopt;

@@ -42,10 +42,11 @@ struct SimOptions {
     std::vector<std::string> startCommands;  // from --window, --title and the start values
 };
 
-// nullopt after --help (`usage` and the command list printed; exitCode 0) or a bad option (the
-// reason on standard error; exitCode 2).
-std::optional<SimOptions> ParseSimOptions(int argc, char** argv, std::string_view usage,
-                                          int& exitCode);
+// nullopt after --help (the usage and the command list printed; exitCode 0) or a bad option (the
+// reason on standard error; exitCode 2). The usage is `usageStart`, the lines of the options both
+// simulators have, then `usageEnd`.
+std::optional<SimOptions> ParseSimOptions(int argc, char** argv, std::string_view usageStart,
+                                          std::string_view usageEnd, int& exitCode);
 
 std::string_view Trim(std::string_view text);
 

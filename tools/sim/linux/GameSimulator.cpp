@@ -5,6 +5,8 @@
 #include <array>
 #include <ctime>
 
+#include "SimObjects.h"
+
 namespace drovana::sim {
 namespace {
 
@@ -21,39 +23,38 @@ timespec DeadlineIn(long nanoseconds) {
 
 }  // namespace
 
-GameLinkNames GameLinkNames::WithSuffix(std::string_view suffix) {
-    GameLinkNames names;
-    for (std::string* name : {&names.telemetry, &names.messages, &names.complete, &names.ready}) {
-        *name += suffix;
-    }
-    return names;
-}
+struct GameSimulator::Objects {
+    std::unique_ptr<CreatedSharedMemory> telemetry;
+    std::unique_ptr<CreatedSharedMemory> messages;
+    std::unique_ptr<CreatedSemaphore> complete;
+    std::unique_ptr<CreatedSemaphore> ready;
+};
 
 std::unique_ptr<GameSimulator> GameSimulator::Create(const GameLinkNames& names, bool replace,
                                                      std::string& error, LineHandler onLine) {
-    Objects objects;
-    objects.telemetry =
+    auto objects = std::make_unique<Objects>();
+    objects->telemetry =
         CreatedSharedMemory::Create(names.telemetry, kTelemetryBytes, replace, error);
-    if (objects.telemetry) {
-        objects.messages =
+    if (objects->telemetry) {
+        objects->messages =
             CreatedSharedMemory::Create(names.messages, kMessageBytes, replace, error);
     }
-    if (objects.messages) {
-        objects.ready = CreatedSemaphore::Create(names.ready, replace, error);
+    if (objects->messages) {
+        objects->ready = CreatedSemaphore::Create(names.ready, replace, error);
     }
     // "complete" comes last: its existence tells that lines are taken.
-    if (objects.ready) {
-        objects.complete = CreatedSemaphore::Create(names.complete, replace, error);
+    if (objects->ready) {
+        objects->complete = CreatedSemaphore::Create(names.complete, replace, error);
     }
-    if (!objects.complete) {
+    if (!objects->complete) {
         return nullptr;
     }
     return std::make_unique<GameSimulator>(std::move(objects), std::move(onLine));
 }
 
-GameSimulator::GameSimulator(Objects objects, LineHandler onLine)
+GameSimulator::GameSimulator(std::unique_ptr<Objects> objects, LineHandler onLine)
     : objects_(std::move(objects)),
-      state_([this](const std::byte* block) { objects_.telemetry->write(block, kTelemetryBytes); },
+      state_([this](const std::byte* block) { objects_->telemetry->write(block, kTelemetryBytes); },
              std::move(onLine)),
       lineThread_([this] { takeLines(); }) {}
 
@@ -63,7 +64,7 @@ GameSimulator::~GameSimulator() {
 }
 
 void GameSimulator::takeLines() {
-    sem_t* ready = objects_.ready->get();
+    sem_t* ready = objects_->ready->get();
     for (;;) {
         if (state_.stopping()) {
             return;
@@ -73,7 +74,7 @@ void GameSimulator::takeLines() {
             continue;  // time-out or signal: look at the stop flag again
         }
         std::array<std::byte, kMessageBytes> block{};
-        if (objects_.messages->read(block.data(), block.size())) {
+        if (objects_->messages->read(block.data(), block.size())) {
             state_.addLine(ReadGameLine(block.data()));
         }
     }

@@ -16,18 +16,16 @@
 #include <string>
 #include <thread>
 
-#include "GameSimulator.h"
-#include "SimScript.h"
+#include "SimProgram.h"
 #include "SimWindow.h"
 #include "platform/linux/UniqueFd.h"
 
 namespace {
 
 using drovana::UniqueFd;
-using drovana::sim::GameSimulator;
 using drovana::sim::SimScript;
 
-constexpr std::string_view kUsage =
+constexpr std::string_view kUsageStart =
     "Usage: drovana-sim [options]\n"
     "Creates the game link's objects (/SCSTelemetryExample, /SCSTelemetryLogInput,\n"
     "/SCSMemoryComplete, /SCSMemoryReady), takes every line handed to the game and prints it,\n"
@@ -38,16 +36,8 @@ constexpr std::string_view kUsage =
     "  --script FILE   read the commands from FILE instead of standard input\n"
     "  --stay          keep running at the end of the input until stopped by a signal\n"
     "                  (without it the end of the input ends the simulator, as quit does)\n"
-    "  --replace       take over objects left behind by a crashed run\n"
-    "  --window        show the game window (\"Euro Truck Simulator 2\") and focus it\n"
-    "  --title TEXT    show the game window with this title\n"
-    "  --active N, --clock N, --speed KMH, --limit KMH, --rate R\n"
-    "                  start values, as the commands of the same name\n"
-    "  --help          show this text\n"
-    "  --version       show the version\n"
-    "\n"
-    "Output, one line each, flushed: \"[SECONDS] ready\" once the objects exist,\n"
-    "\"[SECONDS] line: TEXT\" for every game line (control characters and \\ written as \\xNN),\n"
+    "  --replace       take over objects left behind by a crashed run\n";
+constexpr std::string_view kUsageEnd =
     "\"[SECONDS] echo: TEXT\", and \"[SECONDS] stopped\" once the objects are removed.\n"
     "SECONDS count from the start. Errors go to standard error.\n"
     "\n";
@@ -125,17 +115,8 @@ int RunInput(int input, bool isScript, SimScript& script, StopSignals& stop) {
              newline = pending.find('\n')) {
             const std::string line = pending.substr(0, newline);
             pending.erase(0, newline + 1);
-            ++lineNumber;
-            std::string error;
-            const auto outcome = script.run(line, error);
-            if (outcome == SimScript::Outcome::Quit) {
-                return 0;
-            }
-            if (outcome == SimScript::Outcome::Error) {
-                std::fprintf(stderr, "drovana-sim: line %d: %s\n", lineNumber, error.c_str());
-                if (isScript) {
-                    return 2;
-                }
+            if (const auto end = drovana::sim::RunInputLine(script, line, ++lineNumber, isScript)) {
+                return *end;
             }
         }
         pollfd fds[2] = {{input, POLLIN, 0}, {stop.fd(), POLLIN, 0}};
@@ -167,7 +148,8 @@ int RunInput(int input, bool isScript, SimScript& script, StopSignals& stop) {
 
 int main(int argc, char** argv) {
     int exitCode = 0;
-    const auto options = drovana::sim::ParseSimOptions(argc, argv, kUsage, exitCode);
+    const auto options =
+        drovana::sim::ParseSimOptions(argc, argv, kUsageStart, kUsageEnd, exitCode);
     if (!options) {
         return exitCode;
     }
@@ -186,17 +168,10 @@ int main(int argc, char** argv) {
     drovana::sim::StampedOutput output;
     StopSignals stop;
     {
-        std::string error;
-        auto simulator =
-            GameSimulator::Create(drovana::sim::GameLinkNames{}, options->replace, error,
-                                  [&output](const drovana::sim::GameLine& line) {
-                                      output.print("line: " + drovana::sim::Printable(line.text));
-                                  });
+        const auto simulator = drovana::sim::StartPrintingSimulator(options->replace, output);
         if (!simulator) {
-            std::fprintf(stderr, "drovana-sim: %s\n", error.c_str());
             return 1;
         }
-        output.print("ready");
         SimScript runner(simulator->controls(),
                          drovana::sim::ScriptHooks{
                              [&stop](std::chrono::duration<double> d) { return stop.wait(d); },
@@ -205,14 +180,9 @@ int main(int argc, char** argv) {
                                  return std::unique_ptr<drovana::sim::SimWindowControls>(
                                      drovana::sim::SimWindow::Open(title, {}, windowError));
                              }});
-        for (const std::string& command : options->startCommands) {
-            if (runner.run(command, error) == SimScript::Outcome::Error) {
-                std::fprintf(stderr, "drovana-sim: --%s\n", error.c_str());
-                exitCode = 2;
-                break;
-            }
-        }
-        if (exitCode == 0) {
+        if (!drovana::sim::RunStartCommands(runner, options->startCommands)) {
+            exitCode = 2;
+        } else {
             const int input = script ? script.get() : STDIN_FILENO;
             const int result = RunInput(input, static_cast<bool>(script), runner, stop);
             if (result < 0 && options->stay) {

@@ -8,16 +8,14 @@
 #include <iostream>
 #include <string>
 
-#include "SimScript.h"
-#include "WinGameSimulator.h"
+#include "SimProgram.h"
 #include "WinSimWindow.h"
 
 namespace {
 
 using drovana::sim::SimScript;
-using drovana::sim::WinGameSimulator;
 
-constexpr std::string_view kUsage =
+constexpr std::string_view kUsageStart =
     "Usage: drovana-sim [options]\n"
     "Creates the game link's objects (the file mappings SCSTelemetryExample and\n"
     "SCSTelemetryLogInput, the events SCSMemoryComplete and SCSMemoryReady), takes every line\n"
@@ -27,16 +25,8 @@ constexpr std::string_view kUsage =
     "Options:\n"
     "  --script FILE   read the commands from FILE instead of standard input\n"
     "  --stay          keep running at the end of the input until ended (Ctrl-C)\n"
-    "  --replace       use objects of the same names that already exist\n"
-    "  --window        show the game window (\"Euro Truck Simulator 2\") and focus it\n"
-    "  --title TEXT    show the game window with this title\n"
-    "  --active N, --clock N, --speed KMH, --limit KMH, --rate R\n"
-    "                  start values, as the commands of the same name\n"
-    "  --help          show this text\n"
-    "  --version       show the version\n"
-    "\n"
-    "Output, one line each, flushed: \"[SECONDS] ready\" once the objects exist,\n"
-    "\"[SECONDS] line: TEXT\" for every game line (control characters and \\ written as \\xNN),\n"
+    "  --replace       use objects of the same names that already exist\n";
+constexpr std::string_view kUsageEnd =
     "\"[SECONDS] echo: TEXT\", and \"[SECONDS] stopped\" at the end. SECONDS count from the\n"
     "start. Errors go to standard error.\n"
     "\n";
@@ -46,16 +36,8 @@ constexpr std::string_view kUsage =
 int RunInput(std::istream& input, bool isScript, SimScript& commands) {
     std::string line;
     for (int lineNumber = 1; std::getline(input, line); ++lineNumber) {
-        std::string error;
-        const auto outcome = commands.run(line, error);
-        if (outcome == SimScript::Outcome::Quit) {
-            return 0;
-        }
-        if (outcome == SimScript::Outcome::Error) {
-            std::fprintf(stderr, "drovana-sim: line %d: %s\n", lineNumber, error.c_str());
-            if (isScript) {
-                return 2;
-            }
+        if (const auto end = drovana::sim::RunInputLine(commands, line, lineNumber, isScript)) {
+            return *end;
         }
     }
     return -1;
@@ -65,7 +47,7 @@ int RunInput(std::istream& input, bool isScript, SimScript& commands) {
 
 int main(int argc, char** argv) {
     int exitCode = 0;
-    const auto parsed = drovana::sim::ParseSimOptions(argc, argv, kUsage, exitCode);
+    const auto parsed = drovana::sim::ParseSimOptions(argc, argv, kUsageStart, kUsageEnd, exitCode);
     if (!parsed) {
         return exitCode;
     }
@@ -81,17 +63,10 @@ int main(int argc, char** argv) {
 
     drovana::sim::StampedOutput output;
     {
-        std::string error;
-        auto simulator = WinGameSimulator::Create(
-            drovana::sim::WinGameLinkNames{}, options.replace, error,
-            [&output](const drovana::sim::WinGameLine& line) {
-                output.print("line: " + drovana::sim::Printable(line.text));
-            });
+        const auto simulator = drovana::sim::StartPrintingSimulator(options.replace, output);
         if (!simulator) {
-            std::fprintf(stderr, "drovana-sim: %s\n", error.c_str());
             return 1;
         }
-        output.print("ready");
         SimScript commands(
             simulator->controls(),
             drovana::sim::ScriptHooks{[](std::chrono::duration<double> pause) {
@@ -103,11 +78,8 @@ int main(int argc, char** argv) {
                                           return std::unique_ptr<drovana::sim::SimWindowControls>(
                                               drovana::sim::WinSimWindow::Open(title, windowError));
                                       }});
-        for (const std::string& command : options.startCommands) {
-            if (commands.run(command, error) == SimScript::Outcome::Error) {
-                std::fprintf(stderr, "drovana-sim: --%s\n", error.c_str());
-                return 2;
-            }
+        if (!drovana::sim::RunStartCommands(commands, options.startCommands)) {
+            return 2;
         }
         const int result = options.scriptPath.empty() ? RunInput(std::cin, false, commands)
                                                       : RunInput(script, true, commands);

@@ -2,14 +2,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include "SimObjects.h"
 #include "SimSupport.h"
 #include "SimTelemetryState.h"
 
@@ -23,20 +21,31 @@ struct GameLinkNames {
     std::string ready = gamelink::kReadySignal.name();
 
     // The default names with a suffix, so that parallel test runs do not meet.
-    static GameLinkNames WithSuffix(std::string_view suffix);
+    static GameLinkNames WithSuffix(std::string_view suffix) {
+        GameLinkNames names;
+        for (std::string* name :
+             {&names.telemetry, &names.messages, &names.complete, &names.ready}) {
+            *name += suffix;
+        }
+        return names;
+    }
 };
 
 // The plugin's side of the game link: creates the telemetry block, the message block and both
-// semaphores; writes flag, clock, speed and limit; advances the clock at a rate; takes each line
-// within a few milliseconds of "ready" being posted. Destroying it removes every object.
+// signals (POSIX semaphores on Linux, auto-reset events on Windows); writes flag, clock, speed
+// and limit; advances the clock at a rate; takes each line within a few milliseconds of "ready"
+// being posted. Destroying it removes every object. Each system's objects are in linux/ and
+// win32/.
 class GameSimulator {
 public:
     using LineHandler = SimTelemetryState::LineHandler;
+    struct Objects;
 
     // nullptr and a reason in `error` when an object exists (without `replace`) or cannot be
     // made; objects created before the failure are removed again.
     static std::unique_ptr<GameSimulator> Create(const GameLinkNames& names, bool replace,
                                                  std::string& error, LineHandler onLine = {});
+    GameSimulator(std::unique_ptr<Objects> objects, LineHandler onLine);
     GameSimulator(const GameSimulator&) = delete;
     GameSimulator& operator=(const GameSimulator&) = delete;
     ~GameSimulator();
@@ -60,20 +69,9 @@ public:
     }
 
 private:
-    struct Objects {
-        std::unique_ptr<CreatedSharedMemory> telemetry;
-        std::unique_ptr<CreatedSharedMemory> messages;
-        std::unique_ptr<CreatedSemaphore> complete;
-        std::unique_ptr<CreatedSemaphore> ready;
-    };
-
-public:
-    GameSimulator(Objects objects, LineHandler onLine);
-
-private:
     void takeLines();
 
-    Objects objects_;
+    std::unique_ptr<Objects> objects_;
     SimTelemetryState state_;  // after objects_: it writes to the telemetry block until it ends
     std::thread lineThread_;
 };
