@@ -1,5 +1,7 @@
 #include "platform/win32/DllWebServer.h"
 
+#include <winsock2.h>
+
 #include <exception>
 #include <utility>
 
@@ -50,10 +52,18 @@ std::wstring WebServerDllPath() {
 }
 
 DllWebServer::DllWebServer(std::wstring dllPath, WebServerLimits limits)
-    : dllPath_(std::move(dllPath)), limits_(limits) {}
+    : dllPath_(std::move(dllPath)), limits_(limits) {
+    // Winsock stays set up while the DLL comes and goes: were the DLL's the only use, freeing it
+    // would end Winsock, and under Wine the next start could not take the same port again.
+    WSADATA data;
+    winsockReady_ = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}
 
 DllWebServer::~DllWebServer() {
     stop();
+    if (winsockReady_) {
+        ::WSACleanup();
+    }
 }
 
 bool DllWebServer::ready(std::string& error) {

@@ -49,6 +49,7 @@ private:
     Exports exports_;
     DrovanaWebServer* server_ = nullptr;
     Handler handler_;  // read by the DLL's threads while server_ runs
+    bool winsockReady_ = false;
 };
 
 }  // namespace drovana
