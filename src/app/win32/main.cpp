@@ -18,6 +18,7 @@
 #include "app/win32/TForm4.h"
 #include "platform/StateFolder.h"
 #include "platform/win32/DllWebServer.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/Win32Platform.h"
 
 namespace {
@@ -27,12 +28,7 @@ std::vector<std::string> Arguments() {
     int count = 0;
     LPWSTR* list = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     for (int i = 1; list != nullptr && i < count; ++i) {
-        const int bytes =
-            ::WideCharToMultiByte(CP_UTF8, 0, list[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string argument(static_cast<std::size_t>(bytes > 0 ? bytes : 1), '\0');
-        ::WideCharToMultiByte(CP_UTF8, 0, list[i], -1, argument.data(), bytes, nullptr, nullptr);
-        argument.resize(argument.size() - 1);
-        arguments.push_back(argument);
+        arguments.push_back(drovana::WideToUtf8(list[i]));
     }
     ::LocalFree(list);
     return arguments;

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "TextSink.h"
-#include "WideText.h"
+#include "platform/win32/WideText.h"
 
 namespace drovana::installer {
 
@@ -29,7 +29,7 @@ private:
         }
         DWORD mode = 0;
         if (GetConsoleMode(handle, &mode)) {
-            const std::wstring wide = Wide(lines);
+            const std::wstring wide = Utf8ToWide(lines);
             DWORD written = 0;
             WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
             return;

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "Paths.h"
-#include "WideText.h"
 #include "platform/win32/FileHandles.h"
 #include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WideText.h"
 
 namespace drovana::installer {
 
@@ -66,7 +66,7 @@ std::string SystemReason(DWORD code) {
     const DWORD length =
         FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
                        buffer.data(), static_cast<DWORD>(buffer.size()), nullptr);
-    std::string text = Utf8(std::wstring_view(buffer.data(), length));
+    std::string text = WideToUtf8(std::wstring_view(buffer.data(), length));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
                              text.back() == '.')) {
         text.pop_back();
@@ -126,7 +126,7 @@ std::size_t PathRootLength(std::string_view path) {
 }
 
 EntryStatus Status(const std::string& path) {
-    const std::wstring wide = Wide(path);
+    const std::wstring wide = Utf8ToWide(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         return Failed(GetLastError());
@@ -146,7 +146,7 @@ EntryStatus Status(const std::string& path) {
 }
 
 EntryStatus LinkStatus(const std::string& path) {
-    const std::wstring wide = Wide(path);
+    const std::wstring wide = Utf8ToWide(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         return Failed(GetLastError());
@@ -159,7 +159,7 @@ EntryStatus LinkStatus(const std::string& path) {
 
 bool ListFolder(const std::string& folder, std::vector<std::string>& names, std::string& reason) {
     WIN32_FIND_DATAW entry{};
-    const FindHandle find(FindFirstFileW(Wide(JoinPath(folder, "*")).c_str(), &entry));
+    const FindHandle find(FindFirstFileW(Utf8ToWide(JoinPath(folder, "*")).c_str(), &entry));
     if (find.get() == INVALID_HANDLE_VALUE) {
         reason = CrtReason(GetLastError());
         return false;
@@ -167,7 +167,7 @@ bool ListFolder(const std::string& folder, std::vector<std::string>& names, std:
     do {
         const std::wstring_view name = entry.cFileName;
         if (name != L"." && name != L"..") {
-            names.push_back(Utf8(name));
+            names.push_back(WideToUtf8(name));
         }
     } while (FindNextFileW(find.get(), &entry));
     return true;
@@ -175,7 +175,7 @@ bool ListFolder(const std::string& folder, std::vector<std::string>& names, std:
 
 ReadOutcome ReadFileUpTo(const std::string& file, std::size_t limit, std::string& content,
                          std::string& reason) {
-    const UniqueHandle handle(CreateFileW(Wide(file).c_str(), GENERIC_READ,
+    const UniqueHandle handle(CreateFileW(Utf8ToWide(file).c_str(), GENERIC_READ,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) {
@@ -209,7 +209,7 @@ ReadOutcome ReadFileUpTo(const std::string& file, std::size_t limit, std::string
 }
 
 bool WriteNewFile(const std::string& file, std::string_view bytes, WriteFailure& failure) {
-    const UniqueHandle handle(CreateFileW(Wide(file).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+    const UniqueHandle handle(CreateFileW(Utf8ToWide(file).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                           nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) {
         failure.opening = true;
@@ -220,7 +220,7 @@ bool WriteNewFile(const std::string& file, std::string_view bytes, WriteFailure&
 }
 
 bool RenamePath(const std::string& from, const std::string& to, MoveFailure& failure) {
-    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+    if (MoveFileExW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
         return true;
     }
@@ -231,7 +231,7 @@ bool RenamePath(const std::string& from, const std::string& to, MoveFailure& fai
 }
 
 bool RemovePath(const std::string& path, std::string& reason) {
-    const std::wstring wide = Wide(path);
+    const std::wstring wide = Utf8ToWide(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD code = GetLastError();
@@ -259,7 +259,7 @@ bool CreateFolders(const std::string& folder, std::string& reason) {
     if (!parent.empty() && parent != folder && !CreateFolders(parent, reason)) {
         return false;
     }
-    if (CreateDirectoryW(Wide(folder).c_str(), nullptr)) {
+    if (CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr)) {
         return true;
     }
     const DWORD code = GetLastError();
@@ -271,7 +271,7 @@ bool CreateFolders(const std::string& folder, std::string& reason) {
 }
 
 std::string Identity(const std::string& path) {
-    const std::wstring wide = Wide(path);
+    const std::wstring wide = Utf8ToWide(path);
     std::wstring full(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
@@ -281,7 +281,7 @@ std::string Identity(const std::string& path) {
         }
         if (length < full.size()) {
             full.resize(length);
-            return NormalPath(Utf8(full));
+            return NormalPath(WideToUtf8(full));
         }
         full.resize(length);
     }

@@ -10,9 +10,10 @@
 #include "GameFolderAccess.h"
 #include "Paths.h"
 #include "PluginCommand.h"
-#include "WideText.h"
+#include "platform/win32/WideText.h"
 
 using namespace drovana::installer;
+using drovana::WideToUtf8;
 
 namespace {
 
@@ -37,7 +38,7 @@ std::vector<SteamRoot> RegisteredSteamRoots() {
         for (wchar_t& c : path) {
             c = c == L'/' ? L'\\' : c;
         }
-        roots.push_back({Utf8(path), SteamKind::Native});
+        roots.push_back({WideToUtf8(path), SteamKind::Native});
     }
     return roots;
 }
@@ -52,7 +53,7 @@ std::string ProgramFolder() {
         }
         if (length < name.size()) {
             name.resize(length);
-            return ParentPath(Utf8(name));
+            return ParentPath(WideToUtf8(name));
         }
         name.resize(name.size() * 2);
     }
@@ -66,7 +67,7 @@ std::vector<std::string> Utf8Arguments() {
         return arguments;
     }
     for (int i = 1; i < count; ++i) {
-        arguments.push_back(Utf8(list[i]));
+        arguments.push_back(WideToUtf8(list[i]));
     }
     LocalFree(list);
     return arguments;
@@ -101,7 +102,7 @@ std::string ReadLine() {
         while (ReadConsoleW(input, &c, 1, &read, nullptr) && read == 1 && c != L'\n') {
             wide += c;
         }
-        return Utf8(wide);
+        return WideToUtf8(wide);
     }
     char c = 0;
     DWORD read = 0;
